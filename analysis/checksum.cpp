@@ -1,0 +1,159 @@
+#include "analysis/checksum.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+
+namespace tavrel {
+namespace {
+
+// Files are read in large blocks; every size here is a whole number of SMD
+// blocks (and so even), which keeps word boundaries where 0x4000-byte reads
+// would put them.
+constexpr std::size_t kReadBlock = 64 * kSmdBlockSize;  // 1 MiB
+
+// Sums of the high bytes and the low bytes of words; the 16-bit word sum is
+// (high << 8) + low, modulo 65536.
+struct WordSum {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint16_t Value() const { return static_cast<std::uint16_t>((high << 8) + low); }
+};
+
+void AddBytes(const unsigned char* bytes, std::size_t count, std::uint64_t* total) {
+    std::uint64_t s = 0;
+    for (std::size_t i = 0; i < count; ++i) s += bytes[i];
+    *total += s;
+}
+
+// Words whose high bytes are at even positions and low bytes at odd ones.
+void AddPlainWords(const unsigned char* bytes, std::size_t count, WordSum* sum) {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        high += bytes[i];
+        low += bytes[i + 1];
+    }
+    if (i < count) high += bytes[i];  // a lone last byte: its low byte is zero
+    sum->high += high;
+    sum->low += low;
+}
+
+// Plain layouts: every byte from `start` to the end of the file, except a last
+// byte that would be alone in its 0x4000-byte read.
+void SumPlain(const ReadOnlyFile& file, std::uint64_t start, WordSum* sum) {
+    auto buffer = std::make_unique<unsigned char[]>(kReadBlock);
+    std::uint64_t offset = start;
+    for (;;) {
+        const std::int64_t n = file.ReadAt(offset, buffer.get(), kReadBlock);
+        if (n <= 0) return;
+        std::size_t count = static_cast<std::size_t>(n);
+        if (count % kSmdBlockSize == 1) --count;  // lone byte in the last 0x4000 read
+        AddPlainWords(buffer.get(), count, sum);
+        if (static_cast<std::size_t>(n) < kReadBlock) return;
+        offset += kReadBlock;
+    }
+}
+
+// SMD layouts: N whole blocks from `start`; in each block the first half holds
+// the low bytes of the words and the second half the high bytes. The first
+// 0x100 words of block 0 are skipped.
+void SumSmd(const ReadOnlyFile& file, std::uint64_t start, std::uint64_t blocks, WordSum* sum) {
+    auto buffer = std::make_unique<unsigned char[]>(kReadBlock);
+    const std::uint64_t perRead = kReadBlock / kSmdBlockSize;
+    for (std::uint64_t first = 0; first < blocks; first += perRead) {
+        const std::uint64_t count = std::min(perRead, blocks - first);
+        const std::size_t want = static_cast<std::size_t>(count * kSmdBlockSize);
+        std::memset(buffer.get(), 0, want);  // a short read leaves zeros
+        if (file.ReadAt(start + first * kSmdBlockSize, buffer.get(), want) < 0) {
+            std::memset(buffer.get(), 0, want);
+        }
+        for (std::uint64_t b = 0; b < count; ++b) {
+            const unsigned char* block = buffer.get() + b * kSmdBlockSize;
+            const std::size_t skip = (first + b == 0) ? 0x100 : 0;
+            AddBytes(block + skip, kSmdHalfBlock - skip, &sum->low);
+            AddBytes(block + kSmdHalfBlock + skip, kSmdHalfBlock - skip, &sum->high);
+        }
+    }
+}
+
+// MD layouts: N pieces of 0x2000 from each half; the first half holds the low
+// bytes, the second half (from `start` + `midpoint`) the high bytes.
+void SumMd(const ReadOnlyFile& file, std::uint64_t start, std::uint64_t midpoint,
+           std::uint64_t pieces, WordSum* sum) {
+    auto buffer = std::make_unique<unsigned char[]>(kReadBlock);
+    const std::uint64_t total = pieces * kSmdHalfBlock;
+    for (int half = 0; half < 2; ++half) {
+        const std::uint64_t base = start + (half == 0 ? 0 : midpoint);
+        std::uint64_t* target = half == 0 ? &sum->low : &sum->high;
+        for (std::uint64_t done = 0; done < total; done += kReadBlock) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, total - done));
+            std::memset(buffer.get(), 0, want);
+            if (file.ReadAt(base + done, buffer.get(), want) < 0) std::memset(buffer.get(), 0, want);
+            const std::size_t skip = done == 0 ? 0x100 : 0;
+            AddBytes(buffer.get() + skip, want - skip, target);
+        }
+    }
+}
+
+}  // namespace
+
+bool ComputeRomChecksum(const char* path, int layout, std::uint16_t* sum) {
+    ReadOnlyFile file(path);
+    if (!file.IsOpen()) return false;
+    const std::uint64_t length = file.Length();
+    WordSum words;
+    switch (layout) {
+        case kLayoutBinNoHeader:
+            SumPlain(file, 0x200, &words);
+            break;
+        case kLayoutBinAddedHeader:
+            SumPlain(file, 0x400, &words);
+            break;
+        case kLayoutSmdAddedHeader:
+            if (length >= kAddedHeaderSize) {
+                SumSmd(file, kAddedHeaderSize, (length - kAddedHeaderSize) / kSmdBlockSize, &words);
+            }
+            break;
+        case kLayoutSmdNoHeader:
+            SumSmd(file, 0, length / kSmdBlockSize, &words);
+            break;
+        case kLayoutMdNoHeader: {
+            const std::uint64_t midpoint = length / 2;
+            SumMd(file, 0, midpoint, midpoint / kSmdHalfBlock, &words);
+            break;
+        }
+        case kLayoutMdAddedHeader:
+            if (length >= kAddedHeaderSize) {
+                const std::uint64_t midpoint = (length - kAddedHeaderSize) / 2;
+                SumMd(file, kAddedHeaderSize, midpoint, midpoint / kSmdHalfBlock, &words);
+            }
+            break;
+        default:
+            break;
+    }
+    *sum = words.Value();
+    return true;
+}
+
+void FormatChecksumVerdict(std::uint16_t stored, std::uint16_t computed, char* out, std::size_t size) {
+    if (computed == stored) {
+        std::snprintf(out, size, "Ok(%u)", unsigned{stored});
+        return;
+    }
+    const unsigned distance = computed > stored ? computed - stored : stored - computed;
+    bool plus = computed > stored;
+    unsigned amount = distance;
+    if (distance >= 0x7FFF) {
+        amount = 65536u - distance;
+        plus = !plus;
+    }
+    std::snprintf(out, size, plus ? "Bad(%u,CALC = %u(+%u))" : "Bad(%u,CALC = %u(-%u))", unsigned{stored},
+                  unsigned{computed}, amount);
+}
+
+}  // namespace tavrel

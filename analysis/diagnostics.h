@@ -1,0 +1,20 @@
+// Where the analysis writes its diagnostic lines ("ROMSize  : ...",
+// "Open Error(...)", "Read Error(...)").
+//
+// The window program keeps the default, standard output. The report tool
+// sends them to standard error or drops them, so that its standard output
+// holds only the report.
+#pragma once
+
+#include <cstdio>
+
+namespace tavrel {
+
+// nullptr drops every diagnostic line.
+void SetDiagnosticStream(std::FILE* stream);
+std::FILE* DiagnosticStream();
+
+// printf-style; the text is written exactly as formatted (no line break added).
+void WriteDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace tavrel

@@ -1,0 +1,41 @@
+// Whole-file digests: CRC-16/MCRF4XX and CRC-32 (ISO-HDLC, as in zip and PNG).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tavrel {
+
+namespace detail {
+template <typename T>
+constexpr std::array<T, 256> MakeReflectedTable(T polynomial) {
+    std::array<T, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        T value = static_cast<T>(i);
+        for (int bit = 0; bit < 8; ++bit) {
+            value = (value & 1) ? static_cast<T>((value >> 1) ^ polynomial) : static_cast<T>(value >> 1);
+        }
+        table[i] = value;
+    }
+    return table;
+}
+}  // namespace detail
+
+inline constexpr std::array<std::uint16_t, 256> Crc16Table = detail::MakeReflectedTable<std::uint16_t>(0x8408);
+inline constexpr std::array<std::uint32_t, 256> Crc32Table = detail::MakeReflectedTable<std::uint32_t>(0xEDB88320u);
+
+static_assert(Crc16Table[1] == 0x1189 && Crc16Table[128] == 0x8408 && Crc16Table[255] == 0x0F78);
+static_assert(Crc32Table[1] == 0x77073096u && Crc32Table[128] == 0xEDB88320u);
+
+// Both updates apply no initial value and no final complement; a count of 0
+// or less returns crc unchanged.
+std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::uint16_t crc);
+std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::uint32_t crc);
+
+// Reads the whole file and writes "%04X" of the CRC-16 and "%08X" of the
+// CRC-32 into the two 128-byte texts. When the file cannot be opened or read,
+// writes a diagnostic line, leaves both texts untouched and returns false.
+bool ComputeFileDigests(const char* path, char* crc16Text, char* crc32Text);
+
+}  // namespace tavrel

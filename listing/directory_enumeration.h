@@ -1,0 +1,52 @@
+// Enumerating a folder's entries, each with an attribute word in the
+// Windows bit layout that the listing rules are written against.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavrel {
+
+enum EntryAttribute : std::uint32_t {
+    kAttrReadOnly = 1,
+    kAttrHidden = 2,
+    kAttrSystem = 4,
+    kAttrDirectory = 16,
+    kAttrArchive = 32,
+};
+
+struct DirectoryEntry {
+    std::string name;
+    std::uint32_t attributes = 0;
+};
+
+// One pass over a folder's entries.
+class DirectoryPass {
+public:
+    virtual ~DirectoryPass() = default;
+    // Delivers the next entry; false when there is none.
+    virtual bool Next(DirectoryEntry* entry) = 0;
+};
+
+class DirectoryEnumerator {
+public:
+    virtual ~DirectoryEnumerator() = default;
+    // Opens a pass over the folder text; nullptr when it cannot be opened.
+    virtual std::unique_ptr<DirectoryPass> Open(const std::string& folder) = 0;
+};
+
+// The real file system. The empty text names the root; symbolic links are
+// followed; entries come in byte order of their names. A directory gets 16,
+// a regular file 32, plus 1 without owner write permission and 2 for a name
+// that begins with '.'; anything else (FIFO, socket, device, dangling link)
+// gets 4 alone.
+class PosixDirectoryEnumerator : public DirectoryEnumerator {
+public:
+    std::unique_ptr<DirectoryPass> Open(const std::string& folder) override;
+};
+
+// The attribute word for a stat() mode and name.
+std::uint32_t AttributesFor(unsigned mode, bool statFailed, const std::string& name);
+
+}  // namespace tavrel

@@ -1,0 +1,23 @@
+// The folder state that listing, navigation and drops share, and the one
+// header and row buffer that every analysed file reuses.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "analysis/rom_header.h"
+
+namespace tavrel {
+
+// Folder texts longer than this are refused, never cut.
+inline constexpr std::size_t kFolderTextLimit = 1023;
+
+struct FolderState {
+    std::string CurrentFolder;  // what the next listing lists
+    std::string ListedFolder;   // what the latest listing listed; "" after a drop
+    std::string PathBoxText;    // the path box's text
+    RomHeader WorkHeader{};
+    InfoRow WorkRow{};
+};
+
+}  // namespace tavrel

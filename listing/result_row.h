@@ -1,0 +1,40 @@
+// The rows of the result list: their 21 columns and their images.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "analysis/rom_header.h"
+
+namespace tavrel {
+
+inline constexpr std::size_t kColumnCount = 21;
+extern const char* const kColumnTitles[kColumnCount];
+
+// Indexes into the list's row images, in their fixed order.
+enum RowImage : int {
+    kImageUpArrowShadow = 0,
+    kImageFolder = 1,
+    kImageCartridge = 2,
+    kImageCartridge32X = 3,
+    kImageCartridgeMd = 4,
+    kImageParent = 5,
+    kImageCartridge32XStriped = 6,
+};
+
+// One row as it is appended: the texts of all columns (column 0 is the item
+// text) and the image. The views point into the caller's buffers and are only
+// valid during the append.
+struct RowView {
+    std::array<std::string_view, kColumnCount> cells{};
+    int image = kImageCartridge;
+};
+
+RowView MakeParentRow();
+RowView MakeFolderRow(std::string_view name);
+// A file row: column 0 `name`, "File", then the 19 slots of `info`; image 3
+// when SEGA_ID contains "32X", else 2.
+RowView MakeFileRow(std::string_view name, const InfoRow& info);
+
+}  // namespace tavrel

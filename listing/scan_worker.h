@@ -1,0 +1,30 @@
+// Listing one folder into the result list.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "listing/directory_enumeration.h"
+#include "listing/folder_state.h"
+#include "listing/row_sink.h"
+
+namespace tavrel {
+
+// 0 = go on, 1 = stop. Written by the window's thread, polled by the worker.
+using CancelFlag = std::atomic<std::int32_t>;
+
+// Lists state.CurrentFolder into the sink: the parent row when the folder text
+// holds a '/', the folders whose attribute word is 16 or 17, then every file
+// whose word is 32 or 33 and in which a cartridge header is found. Sets
+// ListedFolder at the start and PathBoxText at the end, also after a stop.
+void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel);
+
+// The full path of an entry of `folder`.
+std::string JoinFolderPath(const std::string& folder, const std::string& name);
+
+// Analyses one file into state.WorkHeader and state.WorkRow. Returns false
+// when no cartridge header is found.
+bool AnalyseFile(FolderState& state, const char* path);
+
+}  // namespace tavrel

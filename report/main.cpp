@@ -1,0 +1,152 @@
+// tavrel-report: the window's listing as text, for scripts, checks and batch work.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "analysis/diagnostics.h"
+#include "analysis/read_only_file.h"
+#include "listing/directory_enumeration.h"
+#include "listing/dropped_files.h"
+#include "listing/scan_worker.h"
+#include "report/report_writer.h"
+
+namespace {
+
+using namespace tavrel;
+
+const char kUsage[] =
+    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] PATH...\n"
+    "\n"
+    "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
+    "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
+    "then every file in which a cartridge header is found. A FILE gives one row when\n"
+    "a cartridge header is found in it, and none otherwise.\n"
+    "\n"
+    "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
+    "  --diagnostics    write the analysis' diagnostic lines to standard error\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n";
+
+class ReportSink : public RowSink {
+public:
+    explicit ReportSink(ReportWriter& writer) : writer_(writer) {}
+    // Each listing starts on its own; what was written stays written.
+    void DeleteAllRows() override {}
+    void AppendRow(const RowView& row) override { writer_.WriteRow(row); }
+    std::string CellText(int, int) const override { return {}; }
+    int FirstSelectedRow() const override { return -1; }
+
+private:
+    ReportWriter& writer_;
+};
+
+bool ReportFolder(const std::string& folder, ReportSink& sink) {
+    if (folder.size() > kFolderTextLimit) {
+        std::fprintf(stderr, "tavrel-report: %s: folder text longer than %zu bytes\n", folder.c_str(),
+                     kFolderTextLimit);
+        return false;
+    }
+    PosixDirectoryEnumerator directories;
+    if (!directories.Open(folder.empty() ? "/" : folder)) {
+        std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    FolderState state;
+    state.CurrentFolder = folder;
+    CancelFlag never{0};
+    ScanWorker(state, directories, sink, never);
+    return true;
+}
+
+bool ReportPath(const std::string& path, ReportSink& sink) {
+    if (path.empty()) return ReportFolder(path, sink);  // the empty folder text names the root
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "tavrel-report: %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) return ReportFolder(path, sink);
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "tavrel-report: %s: not a regular file or folder\n", path.c_str());
+        return false;
+    }
+    ReadOnlyFile probe(path.c_str());
+    if (!probe.IsOpen()) {
+        std::fprintf(stderr, "tavrel-report: %s: cannot read: %s\n", path.c_str(), std::strerror(probe.OpenError()));
+        return false;
+    }
+    FolderState state;
+    HandleDroppedFiles(state, sink, {path});
+    return true;
+}
+
+int UsageError(const char* message) {
+    std::fprintf(stderr, "tavrel-report: %s\n\n%s", message, kUsage);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ReportFormat format = ReportFormat::kTsv;
+    bool diagnostics = false;
+    std::vector<std::string> paths;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            paths.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::puts("tavrel-report 1.0.0.1");
+            return 0;
+        } else if (arg == "--diagnostics") {
+            diagnostics = true;
+        } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
+            std::string value;
+            if (arg == "--format") {
+                if (++i >= argc) return UsageError("--format needs a value");
+                value = argv[i];
+            } else {
+                value = arg.substr(9);
+            }
+            if (value == "tsv") {
+                format = ReportFormat::kTsv;
+            } else if (value == "csv") {
+                format = ReportFormat::kCsv;
+            } else if (value == "json") {
+                format = ReportFormat::kJson;
+            } else {
+                return UsageError(("unknown format '" + value + "'").c_str());
+            }
+        } else {
+            return UsageError(("unknown option '" + arg + "'").c_str());
+        }
+    }
+    if (paths.empty()) return UsageError("no PATH given");
+
+    SetDiagnosticStream(diagnostics ? stderr : nullptr);
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+    ReportWriter writer(stdout, format);
+    ReportSink sink(writer);
+    writer.Begin();
+    int status = 0;
+    for (const std::string& path : paths) {
+        if (!ReportPath(path, sink)) status = 1;
+    }
+    writer.End();
+    if (std::ferror(stdout)) {
+        std::fprintf(stderr, "tavrel-report: cannot write the report\n");
+        return 1;
+    }
+    return status;
+}

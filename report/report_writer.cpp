@@ -1,0 +1,178 @@
+#include "report/report_writer.h"
+
+#include <cstdint>
+
+#include "report/shift_jis.h"
+
+namespace tavrel {
+namespace {
+
+const char kHex[] = "0123456789abcdef";
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid.
+std::size_t Utf8SequenceLength(std::string_view s) {
+    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char c = b(0);
+    if (c < 0x80) return 1;
+    std::size_t length;
+    std::uint32_t code;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+        code = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        code = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((b(i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (b(i) & 0x3F);
+    }
+    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
+        return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string EscapeTsv(std::string_view cell) {
+    std::string out;
+    out.reserve(cell.size());
+    for (unsigned char c : cell) {
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default:
+                if (IsControl(c)) {
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string QuoteCsv(std::string_view cell) {
+    bool quote = false;
+    for (unsigned char c : cell) {
+        if (c == ',' || c == '"' || IsControl(c)) quote = true;
+    }
+    if (!quote) return std::string(cell);
+    std::string out = "\"";
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string EscapeJson(std::string_view cell) {
+    std::string out;
+    out.reserve(cell.size() + 2);
+    while (!cell.empty()) {
+        const unsigned char c = static_cast<unsigned char>(cell[0]);
+        const std::size_t length = Utf8SequenceLength(cell);
+        if (length == 0) {
+            out += "\\udc";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+            cell.remove_prefix(1);
+            continue;
+        }
+        if (length > 1) {
+            out.append(cell.substr(0, length));
+        } else if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+        cell.remove_prefix(length);
+    }
+    return out;
+}
+
+void ReportWriter::Begin() {
+    if (format_ == ReportFormat::kJson) {
+        std::fputs("[", out_);
+        return;
+    }
+    std::string titles[kColumnCount];
+    for (std::size_t i = 0; i < kColumnCount; ++i) titles[i] = kColumnTitles[i];
+    WriteRecord(titles);
+}
+
+void ReportWriter::WriteRow(const RowView& row) {
+    std::string cells[kColumnCount];
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
+        cells[i] = i < 2 ? std::string(row.cells[i]) : ShiftJisToUtf8(row.cells[i]);
+    }
+    WriteRecord(cells);
+}
+
+void ReportWriter::WriteRecord(const std::string (&cells)[kColumnCount]) {
+    std::string line;
+    switch (format_) {
+        case ReportFormat::kTsv:
+            for (std::size_t i = 0; i < kColumnCount; ++i) {
+                if (i > 0) line += '\t';
+                line += EscapeTsv(cells[i]);
+            }
+            line += '\n';
+            break;
+        case ReportFormat::kCsv:
+            for (std::size_t i = 0; i < kColumnCount; ++i) {
+                if (i > 0) line += ',';
+                line += QuoteCsv(cells[i]);
+            }
+            line += "\r\n";
+            break;
+        case ReportFormat::kJson:
+            line += anyRow_ ? ",\n{" : "\n{";
+            for (std::size_t i = 0; i < kColumnCount; ++i) {
+                if (i > 0) line += ',';
+                line += '"';
+                line += kColumnTitles[i];
+                line += "\":\"";
+                line += EscapeJson(cells[i]);
+                line += '"';
+            }
+            line += '}';
+            break;
+    }
+    anyRow_ = true;
+    std::fwrite(line.data(), 1, line.size(), out_);
+}
+
+void ReportWriter::End() {
+    if (format_ == ReportFormat::kJson) std::fputs(anyRow_ ? "\n]\n" : "]\n", out_);
+    std::fflush(out_);
+}
+
+}  // namespace tavrel
