@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the programs into build/ and starts the window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-packages.sh \
+  g++ cmake make pkg-config libisal-dev libgtest-dev googletest libbenchmark-dev zlib1g-dev \
+  qt6-base-dev libgl-dev fonts-ipafont-gothic
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+if [ -x build/tavrel ]; then
+  exec ./build/tavrel
+fi
+exec ./build/tavrel-report --help
