@@ -14,6 +14,10 @@ namespace {
 using testing::Bytes;
 using testing::TempDir;
 
+void Append(Bytes& bytes, std::initializer_list<std::uint8_t> more) {
+    for (std::uint8_t b : more) bytes.push_back(b);
+}
+
 // The checksum as reads of 0x4000 bytes (and 0x2000-byte MD pieces) define
 // it, written the long way over the file's bytes.
 std::uint16_t ReferenceChecksum(const Bytes& file, int layout) {
@@ -85,11 +89,11 @@ TEST(ComputeRomChecksum, PlainEdgeCases) {
     file.push_back(0x12);  // one data byte, alone in its read
     EXPECT_EQ(Checksum(dir.Write("b", file), 1), 0);
     file = Bytes(0x200, 0xFF);
-    file.insert(file.end(), {0x01, 0x02, 0x03});
+    Append(file, {0x01, 0x02, 0x03});
     EXPECT_EQ(Checksum(dir.Write("c", file), 1), 0x0102 + 0x0300);
     // Layout 4 starts at 0x400: everything in front is ignored.
     file = Bytes(0x400, 0xFF);
-    file.insert(file.end(), {0x00, 0x05});
+    Append(file, {0x00, 0x05});
     EXPECT_EQ(Checksum(dir.Write("d", file), 4), 5);
     // A lone last byte in a later read counts unless it is alone in its read.
     file = Bytes(0x200 + 0x4000 + 3, 0);
@@ -104,7 +108,7 @@ TEST(ComputeRomChecksum, WordsWrapAt16Bits) {
     TempDir dir;
     Bytes file(0x200, 0);
     // 0xFFFF + 0x0006 = 65541, which wraps to 5.
-    file.insert(file.end(), {0xFF, 0xFF, 0x00, 0x06});
+    Append(file, {0xFF, 0xFF, 0x00, 0x06});
     EXPECT_EQ(Checksum(dir.Write("w", file), 1), 5);
 }
 

@@ -1,0 +1,89 @@
+// In-memory stand-ins for the directory enumeration and the result list.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "listing/directory_enumeration.h"
+#include "listing/row_sink.h"
+
+namespace tavrel::testing {
+
+struct StoredRow {
+    std::vector<std::string> cells;
+    int image;
+};
+
+class VectorSink : public RowSink {
+public:
+    std::vector<StoredRow> rows;
+    std::set<int> selected;
+    int deletions = 0;
+    // Called after each append with the row's index.
+    std::function<void(int)> onAppend;
+
+    void DeleteAllRows() override {
+        rows.clear();
+        ++deletions;
+    }
+    void AppendRow(const RowView& row) override {
+        rows.push_back({std::vector<std::string>(row.cells.begin(), row.cells.end()), row.image});
+        if (onAppend) onAppend(static_cast<int>(rows.size()) - 1);
+    }
+    std::string CellText(int row, int column) const override {
+        if (row < 0 || row >= static_cast<int>(rows.size())) return {};
+        return rows[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)];
+    }
+    int FirstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const StoredRow& row : rows) names.push_back(row.cells[0]);
+        return names;
+    }
+};
+
+// Tabled entries per folder text. `onDeliver(pass, index)` runs after each
+// entry is delivered; `onEnd(pass)` when a pass has no further entry.
+class FakeEnumerator : public DirectoryEnumerator {
+public:
+    std::map<std::string, std::vector<DirectoryEntry>> folders;
+    std::function<void(int, int)> onDeliver;
+    std::function<void(int)> onEnd;
+    std::vector<std::string> opened;
+
+    std::unique_ptr<DirectoryPass> Open(const std::string& folder) override {
+        opened.push_back(folder);
+        auto it = folders.find(folder);
+        if (it == folders.end()) return nullptr;
+        return std::make_unique<Pass>(*this, it->second, static_cast<int>(opened.size()) - 1);
+    }
+
+private:
+    class Pass : public DirectoryPass {
+    public:
+        Pass(FakeEnumerator& owner, const std::vector<DirectoryEntry>& entries, int number)
+            : owner_(owner), entries_(entries), number_(number) {}
+        bool Next(DirectoryEntry* entry) override {
+            if (next_ >= entries_.size()) {
+                if (owner_.onEnd) owner_.onEnd(number_);
+                return false;
+            }
+            *entry = entries_[next_];
+            if (owner_.onDeliver) owner_.onDeliver(number_, static_cast<int>(next_));
+            ++next_;
+            return true;
+        }
+
+    private:
+        FakeEnumerator& owner_;
+        const std::vector<DirectoryEntry>& entries_;
+        int number_;
+        std::size_t next_ = 0;
+    };
+};
+
+}  // namespace tavrel::testing

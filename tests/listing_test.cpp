@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "analysis/diagnostics.h"
+#include "listing/dropped_files.h"
+#include "listing/navigation.h"
+#include "listing/scan_worker.h"
+#include "tests/listing_fakes.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::FakeEnumerator;
+using testing::TempDir;
+using testing::VectorSink;
+using Names = std::vector<std::string>;
+
+class Listing : public ::testing::Test {
+protected:
+    void SetUp() override { SetDiagnosticStream(nullptr); }
+    void TearDown() override { SetDiagnosticStream(stdout); }
+
+    // A real folder holding images (and one file without a header) whose
+    // attribute words the fake enumeration decides.
+    void MakeFolder() {
+        testing::HeaderFields fields;
+        dir.Write("f32", testing::MakeRom(0x1000, fields));
+        fields.systemType = "SEGA 32X";
+        dir.Write("f33", testing::MakeRom(0x1000, fields));
+        for (const char* name : {"f34", "f128", "f2080", "g32"}) dir.Write(name, testing::MakeRom(0x1000));
+        dir.Write("nohdr", testing::Bytes(0x1000, 0));
+        folder = dir.path().string();
+        fake.folders[folder] = {
+            {".", 16},    {"..", 16},    {"d16", 16},     {"d17", 17},   {"d18", 18},  {"d20", 20},
+            {"d48", 48},  {"f32", 32},   {"nohdr", 32},   {"f33", 33},   {"f34", 34},  {"f128", 128},
+            {"f2080", 2080}, {"g32", 32},
+        };
+        state.CurrentFolder = folder;
+    }
+
+    void Scan() { ScanWorker(state, fake, sink, cancel); }
+
+    TempDir dir;
+    std::string folder;
+    FakeEnumerator fake;
+    VectorSink sink;
+    FolderState state;
+    CancelFlag cancel{0};
+};
+
+TEST_F(Listing, AttributeWordsDecideWhatIsListed) {
+    MakeFolder();
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{"..", "d16", "d17", "f32", "f33", "g32"}));
+    std::vector<int> images;
+    for (const auto& row : sink.rows) images.push_back(row.image);
+    EXPECT_EQ(images, (std::vector<int>{5, 1, 1, 2, 3, 2}));
+    EXPECT_EQ(sink.rows[1].cells[1], "Folder");
+    EXPECT_EQ(sink.rows[1].cells[2], "");
+    EXPECT_EQ(sink.rows[3].cells[1], "File");
+    EXPECT_EQ(sink.rows[3].cells[2], "4096");
+    EXPECT_EQ(sink.rows[3].cells[3], "BIN,No Header");
+    EXPECT_EQ(sink.rows[4].cells[4], "SEGA 32X");
+    EXPECT_EQ(state.ListedFolder, folder);
+    EXPECT_EQ(state.PathBoxText, folder);
+    EXPECT_EQ(fake.opened, (Names{folder, folder}));
+}
+
+TEST_F(Listing, ParentRowOnlyWhenTheTextHoldsASlash) {
+    FakeEnumerator empty;
+    empty.folders[""] = {};
+    empty.folders["/"] = {};
+    for (const auto& [text, rows] : std::vector<std::pair<std::string, Names>>{
+             {"", {}}, {"/", {".."}}, {"/missing", {".."}}, {"relative", {}}}) {
+        state.CurrentFolder = text;
+        ScanWorker(state, empty, sink, cancel);
+        EXPECT_EQ(sink.Names(), rows) << "'" << text << "'";
+        EXPECT_EQ(state.PathBoxText, text);
+    }
+}
+
+// Each place a stop can be asked for, pressed deterministically.
+TEST_F(Listing, CancelDuringTheFolderPassLeavesNoFileRows) {
+    MakeFolder();
+    fake.onDeliver = [&](int pass, int index) {
+        if (pass == 0 && index == 2) cancel = 1;  // "d16" has just been delivered
+    };
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{".."}));
+    EXPECT_EQ(fake.opened.size(), 1u) << "the file pass never starts";
+    EXPECT_EQ(state.ListedFolder, folder);
+    EXPECT_EQ(state.PathBoxText, folder);
+}
+
+TEST_F(Listing, CancelAfterAFolderRowKeepsIt) {
+    MakeFolder();
+    sink.onAppend = [&](int index) {
+        if (index == 1) cancel = 1;  // while "d16" is being examined
+    };
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{"..", "d16"}));
+}
+
+TEST_F(Listing, CancelWhileAFileIsAnalysedKeepsItsRow) {
+    MakeFolder();
+    sink.onAppend = [&](int index) {
+        if (sink.rows[static_cast<std::size_t>(index)].cells[0] == "f32") cancel = 1;
+    };
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{"..", "d16", "d17", "f32"}));
+    EXPECT_EQ(state.PathBoxText, folder);
+}
+
+TEST_F(Listing, CancelOnTheLastEntryEndsComplete) {
+    MakeFolder();
+    sink.onAppend = [&](int index) {
+        if (sink.rows[static_cast<std::size_t>(index)].cells[0] == "g32") cancel = 1;
+    };
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{"..", "d16", "d17", "f32", "f33", "g32"}));
+}
+
+TEST_F(Listing, CancelBetweenThePassesKeepsParentAndFolders) {
+    MakeFolder();
+    fake.onEnd = [&](int pass) {
+        if (pass == 0) cancel = 1;
+    };
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{"..", "d16", "d17"}));
+    EXPECT_EQ(fake.opened.size(), 1u);
+}
+
+TEST_F(Listing, CancelRightAfterTheFilePassOpens) {
+    MakeFolder();
+    fake.onDeliver = [&](int pass, int index) {
+        if (pass == 1 && index == 0) cancel = 1;
+    };
+    Scan();
+    EXPECT_EQ(sink.Names(), (Names{"..", "d16", "d17"}));
+}
+
+TEST_F(Listing, OnlyTheValueOneStops) {
+    MakeFolder();
+    cancel = 2;
+    Scan();
+    EXPECT_EQ(sink.Names().size(), 6u);
+}
+
+// The navigation rules, with a scan that records what it was asked to list.
+struct NavCase {
+    const char* what;
+    std::string listed;
+    Names rows;          // column 0 of the rows; "F:" marks a file row
+    std::set<int> selected;
+    std::string typed;   // used when `gesture` is 't'
+    char gesture;        // 'd' double click, 't' typed, 'c' chosen, 'x' chooser cancelled
+    std::string chosen;
+    Names expectedScans;
+};
+
+TEST(Navigation, Gestures) {
+    const std::string longName(200, 'n');
+    const NavCase cases[] = {
+        {"up from /roms", "/roms", {"..", "md"}, {0}, "", 'd', "", {""}},
+        {"up from /", "/", {"..", "usr"}, {0}, "", 'd', "", {""}},
+        {"into a folder", "/roms", {"..", "md"}, {1}, "", 'd', "", {"/roms/md"}},
+        {"into a folder from the root", "/", {"..", "usr"}, {1}, "", 'd', "", {"//usr"}},
+        {"up from a doubled slash", "//usr", {"..", "bin"}, {0}, "", 'd', "", {"/"}},
+        {"up from a trailing slash", "/roms/", {"..", "md"}, {0}, "", 'd', "", {"/roms"}},
+        {"a file row does nothing", "/roms", {"..", "F:game.bin"}, {1}, "", 'd', "", {}},
+        {"no selection does nothing", "/roms", {"..", "md"}, {}, "", 'd', "", {}},
+        {"topmost selected row acts", "/roms", {"..", "a", "b"}, {2, 1}, "", 'd', "", {"/roms/a"}},
+        {"double click always lists", "/r", {"..", "x"}, {0}, "", 'd', "", {""}},
+        {"long folder name read whole", "/roms", {"..", longName}, {1}, "", 'd', "", {"/roms/" + longName}},
+        {"typed same text does nothing", "/roms", {}, {}, "/roms", 't', "", {}},
+        {"typed other case lists", "/roms", {}, {}, "/ROMS", 't', "", {"/ROMS"}},
+        {"typed trailing slash lists", "/roms", {}, {}, "/roms/", 't', "", {"/roms/"}},
+        {"typed after a drop", "", {}, {}, "", 't', "", {}},
+        {"typed too long is refused", "/roms", {}, {}, "/" + std::string(1023, 'a'), 't', "", {}},
+        {"typed at the limit lists", "/roms", {}, {}, "/" + std::string(1022, 'a'), 't', "", {"/" + std::string(1022, 'a')}},
+        {"chosen same does nothing", "/roms", {}, {}, "", 'c', "/roms", {}},
+        {"chosen other lists", "/roms", {}, {}, "", 'c', "/games", {"/games"}},
+        {"chooser cancelled", "/roms", {}, {}, "", 'x', "", {}},
+        {"chosen too long is refused", "/roms", {}, {}, "", 'c', "/" + std::string(1100, 'a'), {}},
+    };
+    for (const NavCase& c : cases) {
+        FolderState state;
+        state.ListedFolder = c.listed;
+        state.CurrentFolder = "unchanged";
+        Names scans;
+        FolderNavigator navigator(state, [&] {
+            scans.push_back(state.CurrentFolder);
+            state.ListedFolder = state.CurrentFolder;
+            state.PathBoxText = state.ListedFolder;
+        });
+        VectorSink sink;
+        for (const std::string& name : c.rows) {
+            const bool file = name.rfind("F:", 0) == 0;
+            RowView row = file ? RowView{} : MakeFolderRow(name);
+            const std::string shown = file ? name.substr(2) : name;
+            row.cells[0] = shown;
+            if (file) row.cells[1] = "File";
+            sink.AppendRow(row);
+        }
+        sink.selected = c.selected;
+        switch (c.gesture) {
+            case 'd': navigator.OnResultListDoubleClick(sink); break;
+            case 't': navigator.OnPathBoxKillFocus(c.typed); break;
+            case 'c': navigator.OnChooseFolderButton(c.chosen); break;
+            case 'x': navigator.OnChooseFolderButton(std::nullopt); break;
+        }
+        EXPECT_EQ(scans, c.expectedScans) << c.what;
+        if (c.expectedScans.empty() && c.gesture != 'd') {
+            EXPECT_EQ(state.CurrentFolder, "unchanged") << c.what;
+        }
+    }
+}
+
+TEST(Navigation, StartFolderAndCutting) {
+    EXPECT_EQ(StartFolderFor("/opt/tavrel/tavrel"), "/opt/tavrel");
+    EXPECT_EQ(StartFolderFor("/tavrel"), "");
+    std::string listed = "/roms/md";
+    std::string out;
+    EXPECT_EQ(CutLastPathElement(listed, out), 1);
+    EXPECT_EQ(listed, "/roms");
+    EXPECT_EQ(out, "/roms");
+    listed = "nothing";
+    EXPECT_EQ(CutLastPathElement(listed, out), 0);
+    EXPECT_EQ(out, "nothing");
+
+    FolderState state;
+    Names scans;
+    FolderNavigator navigator(state, [&] { scans.push_back(state.CurrentFolder); });
+    navigator.Start("/opt/tavrel/tavrel");
+    navigator.Start("/tavrel");
+    EXPECT_EQ(scans, (Names{"/opt/tavrel", ""}));
+}
+
+TEST_F(Listing, DropReplacesRowsOnlyWhenSomethingIsRecognised) {
+    MakeFolder();
+    const std::string none = dir.Write("none.bin", testing::Bytes(0x800, 0));
+    state.ListedFolder = folder;
+    state.PathBoxText = folder;
+    state.CurrentFolder = folder;
+    sink.AppendRow(MakeFolderRow("old"));
+
+    // Nothing recognised: nothing changes.
+    EXPECT_EQ(HandleDroppedFiles(state, sink, {none, folder}), 0);
+    EXPECT_EQ(sink.Names(), (Names{"old"}));
+    EXPECT_EQ(state.PathBoxText, folder);
+
+    // Three files, the second and third recognised; a folder is skipped.
+    const std::string f32 = folder + "/f32";
+    const std::string f33 = folder + "/f33";
+    EXPECT_EQ(HandleDroppedFiles(state, sink, {none, f32, folder, f33}), 2);
+    EXPECT_EQ(sink.Names(), (Names{f32, f33}));
+    EXPECT_EQ(sink.rows[0].cells[1], "File");
+    EXPECT_EQ(sink.rows[0].image, 2);
+    EXPECT_EQ(sink.rows[1].image, 3);
+    EXPECT_EQ(state.ListedFolder, "");
+    EXPECT_EQ(state.PathBoxText, "");
+    EXPECT_EQ(state.CurrentFolder, folder);
+}
+
+// The real file system's attribute words and order.
+TEST(PosixDirectoryEnumerator, AttributeWordsAndOrder) {
+    TempDir dir;
+    const std::string image = dir.Write("b.bin", testing::MakeRom(0x1000));
+    dir.Write(".hidden", {});
+    const std::string ro = dir.Write("a-readonly.bin", {});
+    ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+    const std::string roFolder = dir.MakeFolder("ro-folder");
+    ASSERT_EQ(::chmod(roFolder.c_str(), 0555), 0);
+    dir.MakeFolder("Z-folder");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(image.c_str(), (dir.path() / "link-image").c_str()), 0);
+    ASSERT_EQ(::symlink(roFolder.c_str(), (dir.path() / "link-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/x", (dir.path() / "dangling").c_str()), 0);
+
+    PosixDirectoryEnumerator enumerator;
+    auto pass = enumerator.Open(dir.path().string());
+    ASSERT_TRUE(pass);
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    DirectoryEntry entry;
+    while (pass->Next(&entry)) entries.emplace_back(entry.name, entry.attributes);
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {".", 18},           {"..", 18},         {".hidden", 34},  {"Z-folder", 16},  {"a-readonly.bin", 33},
+        {"b.bin", 32},       {"dangling", 4},    {"fifo", 4},      {"link-folder", 17}, {"link-image", 32},
+        {"ro-folder", 17},
+    };
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(enumerator.Open((dir.path() / "missing").string()), nullptr);
+    EXPECT_NE(enumerator.Open(""), nullptr) << "the empty text names the root";
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -1,0 +1,177 @@
+// The report tool, end to end on real temporary folders, and its escaping.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "report/report_writer.h"
+#include "report/shift_jis.h"
+#include "tests/process.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::ProcessResult;
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+
+ProcessResult Report(std::vector<std::string> args) {
+    args.insert(args.begin(), TAVREL_REPORT_PATH);
+    return testing::RunProcess(args, 60);
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Field(const std::string& line, std::size_t index) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < index; ++i) start = line.find('\t', start) + 1;
+    return line.substr(start, line.find('\t', start) - start);
+}
+
+Lines Column(const Lines& lines, std::size_t index) {
+    Lines values;
+    for (std::size_t i = 1; i < lines.size(); ++i) values.push_back(Field(lines[i], index));
+    return values;
+}
+
+TEST(ReportTool, ListsAFolderAsTheWindowDoes) {
+    TempDir dir;
+    const testing::Bytes image = testing::MakeRom(0x1000);
+    dir.MakeFolder("sub");
+    dir.MakeFolder(".hid");
+    const std::string roFolder = dir.MakeFolder("rofold");
+    ASSERT_EQ(::chmod(roFolder.c_str(), 0555), 0);
+    dir.Write(".hidden.bin", image);
+    const std::string ro = dir.Write("ro.bin", image);
+    ASSERT_EQ(::chmod(ro.c_str(), 0444), 0);
+    const std::string plain = dir.Write("plain.bin", image);
+    dir.Write("tab\tname.bin", image);
+    dir.Write("readme.txt", testing::Bytes(2000, 'x'));
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(plain.c_str(), (dir.path() / "link.bin").c_str()), 0);
+    ASSERT_EQ(::symlink(roFolder.c_str(), (dir.path() / "linkdir").c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/x", (dir.path() / "dangling").c_str()), 0);
+
+    const ProcessResult r = Report({dir.path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Lines lines = SplitLines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0],
+              "FileName\tType\tFileSize\tFormat\tSEGA_ID\tCartnameJ\tCartnameE\tCopyright\tProduct\tCartCode\t"
+              "SupDevice\tROMSize\tRAMSize\tSRAMInfo\tSRAMSize\tMODEMInfo\tMEMO\tCountry\tCheckSum\tCRC16\tCRC32");
+    EXPECT_EQ(Column(lines, 0), (Lines{"..", "linkdir", "rofold", "sub", "link.bin", "plain.bin", "ro.bin",
+                                       "tab\\tname.bin"}));
+    EXPECT_EQ(Column(lines, 1), (Lines{"Folder", "Folder", "Folder", "Folder", "File", "File", "File", "File"}));
+    for (const std::string& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 20) << line;
+    EXPECT_EQ(Field(lines[5], 2), "4096");
+    EXPECT_EQ(Field(lines[5], 3), "BIN,No Header");
+}
+
+TEST(ReportTool, FileArgumentsAndErrors) {
+    TempDir dir;
+    testing::HeaderFields fields;
+    fields.systemType = "SEGA 32X";
+    const std::string image = dir.Write("a.32x", testing::MakeRom(0x1000, fields));
+    const std::string text = dir.Write("notes.txt", testing::Bytes(100, 'x'));
+    const std::string missing = (dir.path() / "missing.bin").string();
+    const std::string fifo = (dir.path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+
+    const ProcessResult r = Report({image, text, missing, fifo, image});
+    EXPECT_EQ(r.exitCode, 1);
+    const Lines lines = SplitLines(r.out);
+    EXPECT_EQ(Column(lines, 0), (Lines{image, image}));
+    EXPECT_EQ(Field(lines[1], 4), "SEGA 32X");
+    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(fifo), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(text), std::string::npos) << "a file without a header is no error";
+}
+
+TEST(ReportTool, UsageHelpAndVersion) {
+    EXPECT_EQ(Report({}).exitCode, 2);
+    EXPECT_EQ(Report({"--format", "xml", "/"}).exitCode, 2);
+    EXPECT_EQ(Report({"--format"}).exitCode, 2);
+    EXPECT_EQ(Report({"--bogus", "/"}).exitCode, 2);
+    const ProcessResult help = Report({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: tavrel-report"), std::string::npos);
+    const ProcessResult version = Report({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "tavrel-report 1.0.0.1\n");
+}
+
+TEST(ReportTool, DiagnosticsGoToStandardErrorOnlyWhenAsked) {
+    TempDir dir;
+    const std::string image = dir.Write("a.bin", testing::MakeRom(0x1000));
+    const ProcessResult quiet = Report({image});
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(quiet.out.find("ROMSize  :"), std::string::npos);
+    const ProcessResult loud = Report({"--diagnostics", image});
+    EXPECT_EQ(loud.err, "ROMSize  : 4096 Bytes\n");
+    EXPECT_EQ(loud.out, quiet.out);
+}
+
+TEST(ReportTool, CsvAndJson) {
+    TempDir dir;
+    testing::HeaderFields fields;
+    fields.overseasTitle = "SAY \"HI\", ALL";
+    const std::string image = dir.Write("a,b.bin", testing::MakeRom(0x1000, fields));
+    const ProcessResult csv = Report({"--format", "csv", image});
+    ASSERT_EQ(csv.exitCode, 0);
+    const Lines lines = SplitLines(csv.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 14), "FileName,Type,");
+    EXPECT_EQ(lines[0].back(), '\r');
+    EXPECT_EQ(lines[1].substr(0, image.size() + 2), "\"" + image + "\"");
+    EXPECT_NE(lines[1].find(",\"SAY \"\"HI\"\", ALL\","), std::string::npos) << lines[1];
+
+    const ProcessResult json = Report({"--format=json", image});
+    ASSERT_EQ(json.exitCode, 0);
+    EXPECT_EQ(json.out.front(), '[');
+    EXPECT_NE(json.out.find("\"FileName\":\"" + image + "\",\"Type\":\"File\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"CartnameE\":\"SAY \\\"HI\\\", ALL\""), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.substr(json.out.size() - 4), "}\n]\n");
+
+    const ProcessResult none = Report({"--format", "json", dir.Write("x.txt", {})});
+    EXPECT_EQ(none.out, "[]\n");
+}
+
+TEST(ReportEscaping, Tables) {
+    const std::pair<std::string, std::string> tsv[] = {
+        {"plain", "plain"}, {"a\tb", "a\\tb"}, {"a\nb", "a\\nb"}, {"a\\b", "a\\\\b"},
+        {"a\rb", "a\\rb"},  {"\x01\x7f", "\\x01\\x7f"},
+    };
+    for (const auto& [in, out] : tsv) EXPECT_EQ(EscapeTsv(in), out);
+    const std::pair<std::string, std::string> csv[] = {
+        {"plain", "plain"}, {"a,b", "\"a,b\""}, {"say \"x\"", "\"say \"\"x\"\"\""}, {"a\nb", "\"a\nb\""}, {"", ""},
+    };
+    for (const auto& [in, out] : csv) EXPECT_EQ(QuoteCsv(in), out);
+    const std::pair<std::string, std::string> json[] = {
+        {"plain", "plain"},
+        {"q\"b\\", "q\\\"b\\\\"},
+        {"a\tb\n", "a\\tb\\n"},
+        {"\x01", "\\u0001"},
+        {"\xe3\x82\xbb", "\xe3\x82\xbb"},   // valid UTF-8 stays
+        {"n\xff\xe3\x82", "n\\udcff\\udce3\\udc82"},  // stray bytes keep their values
+    };
+    for (const auto& [in, out] : json) EXPECT_EQ(EscapeJson(in), out);
+}
+
+TEST(ReportEscaping, ShiftJisHeaderTexts) {
+    EXPECT_EQ(ShiftJisToUtf8("SEGA"), "SEGA");
+    EXPECT_EQ(ShiftJisToUtf8("\x83\x5A\x83\x4B"), "\xE3\x82\xBB\xE3\x82\xAC");  // セガ
+    EXPECT_EQ(ShiftJisToUtf8("\xB1"), "\xEF\xBD\xB1");                          // half-width ｱ
+    EXPECT_EQ(ShiftJisToUtf8("a\x83"), "a\xEF\xBF\xBD");                         // cut-off pair
+    EXPECT_EQ(ShiftJisToUtf8("\x80x"), "\xEF\xBF\xBDx");
+}
+
+}  // namespace
+}  // namespace tavrel
