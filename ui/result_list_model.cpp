@@ -1,0 +1,120 @@
+#include "ui/result_list_model.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "report/shift_jis.h"
+
+namespace tavrel {
+
+StoredRow StoredRow::From(const RowView& row) {
+    StoredRow stored;
+    std::size_t total = 0;
+    for (const std::string_view cell : row.cells) total += cell.size();
+    stored.bytes.reserve(total);
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
+        stored.bytes.append(row.cells[i]);
+        stored.ends[i] = static_cast<std::uint32_t>(stored.bytes.size());
+    }
+    stored.image = row.image;
+    return stored;
+}
+
+std::string_view StoredRow::Cell(std::size_t column) const {
+    const std::uint32_t begin = column == 0 ? 0 : ends[column - 1];
+    return std::string_view(bytes).substr(begin, ends[column] - begin);
+}
+
+QString DecodeFileName(std::string_view bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString DecodeHeaderText(std::string_view bytes) {
+    bool ascii = true;
+    for (unsigned char c : bytes) ascii = ascii && c < 0x80;
+    if (ascii) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    thread_local QStringDecoder decoder("Shift_JIS");
+    if (decoder.isValid()) {
+        QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        decoder.resetState();
+        return text;
+    }
+    const std::string utf8 = ShiftJisToUtf8(bytes);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {
+    static const char* const kImageFiles[7] = {
+        ":/res/row0-up-shadow.png",     ":/res/row1-folder.png", ":/res/row2-cartridge.png",
+        ":/res/row3-cartridge-32x.png", ":/res/row4-cartridge-md.png", ":/res/row5-up.png",
+        ":/res/row6-cartridge-32x-stripes.png",
+    };
+    for (std::size_t i = 0; i < images_.size(); ++i) images_[i] = QIcon(QString::fromLatin1(kImageFiles[i]));
+}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ResultListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kColumnCount);
+}
+
+std::string_view ResultListModel::CellBytes(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= static_cast<int>(kColumnCount)) {
+        return {};
+    }
+    return rows_[static_cast<std::size_t>(row)].Cell(static_cast<std::size_t>(column));
+}
+
+int ResultListModel::ImageOf(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return -1;
+    return rows_[static_cast<std::size_t>(row)].image;
+}
+
+QString ResultListModel::CellText(int row, int column) const {
+    const std::string_view bytes = CellBytes(row, column);
+    return column < 2 ? DecodeFileName(bytes) : DecodeHeaderText(bytes);
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return CellText(index.row(), index.column());
+        case Qt::DecorationRole:
+            if (index.column() == 0) {
+                const int image = ImageOf(index.row());
+                if (image >= 0 && image < static_cast<int>(images_.size())) return images_[static_cast<std::size_t>(image)];
+            }
+            return {};
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+    }
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kColumnCount)) return {};
+    if (role == Qt::DisplayRole) return QString::fromLatin1(kColumnTitles[section]);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void ResultListModel::DeleteAllRows() {
+    beginResetModel();
+    rows_.clear();
+    rows_.shrink_to_fit();
+    endResetModel();
+}
+
+void ResultListModel::AppendRows(std::vector<StoredRow>&& rows) {
+    if (rows.empty()) return;
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(rows.size()) - 1);
+    for (StoredRow& row : rows) rows_.push_back(std::move(row));
+    endInsertRows();
+}
+
+}  // namespace tavrel

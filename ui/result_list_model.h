@@ -1,0 +1,56 @@
+// The rows of the result list, kept compactly so that 100,000 rows stay
+// light; texts are decoded only when a cell is shown.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/result_row.h"
+
+namespace tavrel {
+
+// One row: the 21 cells' bytes one after the other, where each ends, and
+// the image index.
+struct StoredRow {
+    std::string bytes;
+    std::array<std::uint32_t, kColumnCount> ends{};
+    int image = 0;
+
+    static StoredRow From(const RowView& row);
+    std::string_view Cell(std::size_t column) const;
+};
+
+class ResultListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void DeleteAllRows();
+    void AppendRows(std::vector<StoredRow>&& rows);
+    std::string_view CellBytes(int row, int column) const;
+    int ImageOf(int row) const;
+    // The text a cell shows.
+    QString CellText(int row, int column) const;
+    const QIcon& RowImage(int index) const { return images_[static_cast<std::size_t>(index)]; }
+
+private:
+    std::vector<StoredRow> rows_;
+    std::array<QIcon, 7> images_;
+};
+
+// Column 0 and 1 hold names as the file system gives them; the others hold
+// header texts in Shift-JIS (code page 932).
+QString DecodeFileName(std::string_view bytes);
+QString DecodeHeaderText(std::string_view bytes);
+
+}  // namespace tavrel
