@@ -78,8 +78,9 @@ private:
     ResultListView* view_;
 };
 
-MainDialog::MainDialog(const std::string& executablePath, QWidget* parent)
+MainDialog::MainDialog(const std::string& executablePath, DirectoryEnumerator* directories, QWidget* parent)
     : QDialog(parent),
+      directories_(directories != nullptr ? directories : &posixDirectories_),
       model_(new ResultListModel(this)),
       list_(new ResultListView(this)),
       pathBox_(new QLineEdit(this)),
@@ -138,7 +139,7 @@ MainDialog::~MainDialog() { qApp->removeEventFilter(this); }
 
 void MainDialog::ScanCurrentFolder() {
     auto* dialog = new ProgressDialog(this, [this](const CancelFlag& cancel) {
-        ScanWorker(state_, enumerator_, *workerSink_, cancel);
+        ScanWorker(state_, *directories_, *workerSink_, cancel);
     });
     activeProgressDialog_ = dialog;
     dialog->exec();

@@ -27,8 +27,10 @@ class MainDialog : public QDialog {
     Q_OBJECT
 public:
     // Lists the folder that holds `executablePath` before returning, so the
-    // first listing is complete before the window is first shown.
-    explicit MainDialog(const std::string& executablePath, QWidget* parent = nullptr);
+    // first listing is complete before the window is first shown. Tests may
+    // pass their own directory enumeration.
+    explicit MainDialog(const std::string& executablePath, DirectoryEnumerator* directories = nullptr,
+                        QWidget* parent = nullptr);
     ~MainDialog() override;
 
     void ScanCurrentFolder();
@@ -70,7 +72,8 @@ private:
     void ShowPathBoxText();
 
     FolderState state_;
-    PosixDirectoryEnumerator enumerator_;
+    PosixDirectoryEnumerator posixDirectories_;
+    DirectoryEnumerator* directories_;
     ResultListModel* model_;
     ResultListView* list_;
     QLineEdit* pathBox_;
