@@ -1,5 +1,6 @@
 #include "analysis/checksum.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,24 +24,37 @@ struct WordSum {
     std::uint16_t Value() const { return static_cast<std::uint16_t>((high << 8) + low); }
 };
 
+// Byte sums in runs short enough for a 32-bit total, which the compiler can
+// vectorise.
+constexpr std::size_t kSumRun = 1 << 16;
+
 void AddBytes(const unsigned char* bytes, std::size_t count, std::uint64_t* total) {
-    std::uint64_t s = 0;
-    for (std::size_t i = 0; i < count; ++i) s += bytes[i];
-    *total += s;
+    while (count > 0) {
+        const std::size_t run = std::min(count, kSumRun);
+        std::uint32_t s = 0;
+        for (std::size_t i = 0; i < run; ++i) s += bytes[i];
+        *total += s;
+        bytes += run;
+        count -= run;
+    }
 }
 
 // Words whose high bytes are at even positions and low bytes at odd ones.
 void AddPlainWords(const unsigned char* bytes, std::size_t count, WordSum* sum) {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::size_t i = 0;
-    for (; i + 1 < count; i += 2) {
-        high += bytes[i];
-        low += bytes[i + 1];
+    const std::size_t pairs = count / 2;
+    for (std::size_t done = 0; done < pairs; done += kSumRun) {
+        const std::size_t run = std::min(pairs - done, kSumRun);
+        const unsigned char* p = bytes + 2 * done;
+        std::uint32_t high = 0;
+        std::uint32_t low = 0;
+        for (std::size_t i = 0; i < run; ++i) {
+            high += p[2 * i];
+            low += p[2 * i + 1];
+        }
+        sum->high += high;
+        sum->low += low;
     }
-    if (i < count) high += bytes[i];  // a lone last byte: its low byte is zero
-    sum->high += high;
-    sum->low += low;
+    if (count % 2 != 0) sum->high += bytes[count - 1];  // a lone last byte: its low byte is zero
 }
 
 // Plain layouts: every byte from `start` to the end of the file, except a last

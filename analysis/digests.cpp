@@ -12,12 +12,13 @@
 namespace tavrel {
 namespace {
 
-// Slicing-by-8 tables: kSlices[k][b] is the CRC-16 of byte b followed by k
-// zero bytes, built from Crc16Table.
-constexpr std::array<std::array<std::uint16_t, 256>, 8> MakeCrc16Slices() {
-    std::array<std::array<std::uint16_t, 256>, 8> slices{};
+// Slicing-by-16 tables: kCrc16Slices[k][b] is the CRC-16 of byte b followed
+// by k zero bytes, built from Crc16Table.
+constexpr int kSliceCount = 16;
+constexpr std::array<std::array<std::uint16_t, 256>, kSliceCount> MakeCrc16Slices() {
+    std::array<std::array<std::uint16_t, 256>, kSliceCount> slices{};
     slices[0] = Crc16Table;
-    for (int k = 1; k < 8; ++k) {
+    for (int k = 1; k < kSliceCount; ++k) {
         for (int b = 0; b < 256; ++b) {
             const std::uint16_t prev = slices[k - 1][b];
             slices[k][b] = static_cast<std::uint16_t>((prev >> 8) ^ Crc16Table[prev & 0xFF]);
@@ -36,13 +37,14 @@ std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::u
     std::size_t n = static_cast<std::size_t>(count);
     const unsigned char* p = bytes;
     std::uint32_t c = crc;
-    while (n >= 8) {
+    const auto& t = kCrc16Slices;
+    while (n >= 16) {
         const std::uint32_t x = c ^ (p[0] | (std::uint32_t{p[1]} << 8));
-        c = kCrc16Slices[7][x & 0xFF] ^ kCrc16Slices[6][x >> 8] ^ kCrc16Slices[5][p[2]] ^
-            kCrc16Slices[4][p[3]] ^ kCrc16Slices[3][p[4]] ^ kCrc16Slices[2][p[5]] ^
-            kCrc16Slices[1][p[6]] ^ kCrc16Slices[0][p[7]];
-        p += 8;
-        n -= 8;
+        c = t[15][x & 0xFF] ^ t[14][x >> 8] ^ t[13][p[2]] ^ t[12][p[3]] ^ t[11][p[4]] ^ t[10][p[5]] ^
+            t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^
+            t[2][p[13]] ^ t[1][p[14]] ^ t[0][p[15]];
+        p += 16;
+        n -= 16;
     }
     while (n-- > 0) c = Crc16Table[(c ^ *p++) & 0xFF] ^ ((c >> 8) & 0xFF);
     return static_cast<std::uint16_t>(c);

@@ -66,7 +66,9 @@ void FillCopyright(const RomHeader& header, char* slot) {
     std::snprintf(slot, kInfoSlotSize, "%s(%s=%s)", text, code, name);
 }
 
-void FillRomSize(std::uint64_t length, int layout, const RomHeader& header, char* slot) {
+}  // namespace
+
+void FormatRomSize(std::uint64_t length, int layout, const RomHeader& header, char* slot) {
     const std::int32_t size = RangeSize(header.romStart, header.romEnd);
     const bool addedHeader = layout == kLayoutSmdAddedHeader || layout == kLayoutBinAddedHeader ||
                              layout == kLayoutMdAddedHeader;
@@ -84,6 +86,8 @@ void FillRomSize(std::uint64_t length, int layout, const RomHeader& header, char
     std::snprintf(slot, kInfoSlotSize, "%d", size);
     if (!addedHeader) WriteDiagnostic("ROMSize  : %d Bytes\n", size);
 }
+
+namespace {
 
 void FillSram(const RomHeader& header, InfoRow* row) {
     const char tag[3] = {header.sramTag[0], header.sramTag[1], '\0'};
@@ -121,7 +125,7 @@ void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow
     CopyField(header.ioSupport, text);
     DescribeDevices(text, row->SupDevice, kInfoSlotSize);
 
-    FillRomSize(length, layout, header, row->ROMSize);
+    FormatRomSize(length, layout, header, row->ROMSize);
     std::snprintf(row->RAMSize, kInfoSlotSize, "%d", RangeSize(header.ramStart, header.ramEnd));
     FillSram(header, row);
 

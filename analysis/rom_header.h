@@ -79,6 +79,13 @@ void TrimTrailingSpaces(char* text);
 // Reverses the four bytes of a 32-bit value.
 std::uint32_t SwapBytes32(std::uint32_t value);
 
+// The ROMSize text: the header's ROM range against the file's length, which
+// matches as the file's length (layouts 1, 3, 6) or that length less 512
+// (layouts 2, 4, 5) in 32-bit arithmetic; a file of 4 GiB or more never
+// matches. Writes the "ROMSize  : %d Bytes" line for a match without an
+// added header.
+void FormatRomSize(std::uint64_t fileLength, int layout, const RomHeader& header, char* slot);
+
 // Fills `row` (zero-filled by the caller) from the file at `path`, its layout
 // (1 to 6) and its located header.
 void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow* row);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "analysis/diagnostics.h"
 #include "analysis/rom_header.h"
@@ -232,6 +233,54 @@ TEST(BuildInfoRow, FileThatVanishedGivesZeroLengthAndEmptyDigests) {
     EXPECT_STREQ(row.CRC16, "");
     EXPECT_STREQ(row.CRC32, "");
     EXPECT_STREQ(row.SEGA_ID, "SEGA MEGA DRIVE");
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Lengths past 2 GiB and 4 GiB: shown whole, compared in 32 bits, and never
+// matching from 4 GiB on.
+TEST(FormatRomSize, LargeFiles) {
+    testing::HeaderFields f;
+    f.romStart = 0;
+    f.romEnd = 0x7FFFF;
+    const testing::Bytes bytes = testing::HeaderBytes(f);
+    RomHeader header;
+    std::memcpy(&header, bytes.data(), 256);
+    struct Case {
+        std::uint64_t length;
+        int layout;
+        const char* text;
+    } cases[] = {
+        {524288, 1, "524288"},
+        {524288 + 0x100000000ull, 1, "524288(Size Mismatch)"},
+        {524800 + 0x100000000ull, 4, "524288(Size Mismatch)"},
+        {0x80000000ull, 1, "524288(Size Mismatch)"},
+    };
+    SetDiagnosticStream(nullptr);
+    for (const Case& c : cases) {
+        char slot[kInfoSlotSize] = {};
+        FormatRomSize(c.length, c.layout, header, slot);
+        EXPECT_STREQ(slot, c.text) << c.length;
+    }
+    // A range of 0xFFFFFFFF bytes and a file of 4 GiB - 1 match in 32 bits.
+    f.romEnd = 0xFFFFFFFE;
+    const testing::Bytes wide = testing::HeaderBytes(f);
+    std::memcpy(&header, wide.data(), 256);
+    char slot[kInfoSlotSize] = {};
+    FormatRomSize(0xFFFFFFFFull, 1, header, slot);
+    EXPECT_STREQ(slot, "-1");
+    SetDiagnosticStream(stdout);
+}
+
+TEST(GetFileLength, SparseFilesPast4GiB) {
+    testing::TempDir dir;
+    const std::string path = dir.Write("big.bin", {});
+    ASSERT_EQ(::truncate(path.c_str(), 0x140000000ll), 0);
+    EXPECT_EQ(GetFileLength(path.c_str()), 0x140000000ull);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Writes benchmark folders of synthetic cartridge images.
+//
+//   tavrel-make-fixture images FOLDER [COUNT]
+//       COUNT images (default 200) in all six layouts, 128 KiB to 4 MiB, and
+//       about a tenth as many files that are not images.
+//   tavrel-make-fixture entries FOLDER ENTRIES IMAGES
+//       ENTRIES entries in one folder: IMAGES small images, a tenth of the
+//       rest folders and the others small files that are not images.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/rom_fixture.h"
+
+namespace {
+
+using namespace tavrel::testing;
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    std::fclose(out);
+}
+
+int Images(const std::filesystem::path& folder, int count) {
+    const std::size_t sizes[] = {0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000};
+    for (int i = 0; i < count; ++i) {
+        const int layout = 1 + i % 6;
+        const std::size_t size = sizes[(i / 6) % 6];
+        HeaderFields fields;
+        fields.domesticTitle = "BENCH " + std::to_string(i);
+        const Bytes rom = MakeRom(size, fields, static_cast<std::uint32_t>(i + 1));
+        WriteFile(folder / ("image" + std::to_string(i) + ".bin"), EncodeLayout(rom, layout));
+        if (i % 10 == 0) WriteFile(folder / ("notes" + std::to_string(i) + ".txt"), Bytes(5000 + i, 'n'));
+    }
+    return 0;
+}
+
+int Entries(const std::filesystem::path& folder, int entries, int images) {
+    const Bytes rom = MakeRom(0x1000);
+    const Bytes other(600, 'o');
+    const int rest = entries - images;
+    const int folders = rest / 10;
+    for (int i = 0; i < images; ++i) WriteFile(folder / ("rom" + std::to_string(i) + ".bin"), rom);
+    for (int i = 0; i < folders; ++i) std::filesystem::create_directory(folder / ("dir" + std::to_string(i)));
+    for (int i = 0; i < rest - folders; ++i) WriteFile(folder / ("file" + std::to_string(i) + ".dat"), other);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tavrel-make-fixture images FOLDER [COUNT] | entries FOLDER ENTRIES IMAGES\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const std::filesystem::path folder = argv[2];
+    std::filesystem::create_directories(folder);
+    if (mode == "images") return Images(folder, argc > 3 ? std::atoi(argv[3]) : 200);
+    if (mode == "entries" && argc > 4) return Entries(folder, std::atoi(argv[3]), std::atoi(argv[4]));
+    std::fprintf(stderr, "tavrel-make-fixture: unknown mode\n");
+    return 2;
+}
