@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh \
   g++ cmake make pkg-config googletest libgtest-dev libbenchmark-dev libisal-dev zlib1g-dev \
   qt6-base-dev libgl-dev
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF
 cmake --build build-test -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
