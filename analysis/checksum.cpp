@@ -16,6 +16,13 @@ namespace {
 // would put them.
 constexpr std::size_t kReadBlock = 64 * kSmdBlockSize;  // 1 MiB
 
+// A reading block for `bytes` of data: whole SMD blocks, at most kReadBlock,
+// so a small file does not get a large buffer.
+std::size_t BlockFor(std::uint64_t bytes) {
+    const std::uint64_t rounded = (bytes + kSmdBlockSize - 1) / kSmdBlockSize * kSmdBlockSize;
+    return static_cast<std::size_t>(std::clamp<std::uint64_t>(rounded, kSmdBlockSize, kReadBlock));
+}
+
 // Sums of the high bytes and the low bytes of words; the 16-bit word sum is
 // (high << 8) + low, modulo 65536.
 struct WordSum {
@@ -60,16 +67,18 @@ void AddPlainWords(const unsigned char* bytes, std::size_t count, WordSum* sum) 
 // Plain layouts: every byte from `start` to the end of the file, except a last
 // byte that would be alone in its 0x4000-byte read.
 void SumPlain(const ReadOnlyFile& file, std::uint64_t start, WordSum* sum) {
-    auto buffer = std::make_unique<unsigned char[]>(kReadBlock);
+    const std::uint64_t length = file.Length();
+    const std::size_t block = BlockFor(length > start ? length - start : 0);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block);
     std::uint64_t offset = start;
     for (;;) {
-        const std::int64_t n = file.ReadAt(offset, buffer.get(), kReadBlock);
+        const std::int64_t n = file.ReadAt(offset, buffer.get(), block);
         if (n <= 0) return;
         std::size_t count = static_cast<std::size_t>(n);
         if (count % kSmdBlockSize == 1) --count;  // lone byte in the last 0x4000 read
         AddPlainWords(buffer.get(), count, sum);
-        if (static_cast<std::size_t>(n) < kReadBlock) return;
-        offset += kReadBlock;
+        if (static_cast<std::size_t>(n) < block) return;
+        offset += block;
     }
 }
 
@@ -77,8 +86,9 @@ void SumPlain(const ReadOnlyFile& file, std::uint64_t start, WordSum* sum) {
 // the low bytes of the words and the second half the high bytes. The first
 // 0x100 words of block 0 are skipped.
 void SumSmd(const ReadOnlyFile& file, std::uint64_t start, std::uint64_t blocks, WordSum* sum) {
-    auto buffer = std::make_unique<unsigned char[]>(kReadBlock);
-    const std::uint64_t perRead = kReadBlock / kSmdBlockSize;
+    const std::size_t block = BlockFor(blocks * kSmdBlockSize);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block);
+    const std::uint64_t perRead = block / kSmdBlockSize;
     for (std::uint64_t first = 0; first < blocks; first += perRead) {
         const std::uint64_t count = std::min(perRead, blocks - first);
         const std::size_t want = static_cast<std::size_t>(count * kSmdBlockSize);
@@ -99,13 +109,14 @@ void SumSmd(const ReadOnlyFile& file, std::uint64_t start, std::uint64_t blocks,
 // bytes, the second half (from `start` + `midpoint`) the high bytes.
 void SumMd(const ReadOnlyFile& file, std::uint64_t start, std::uint64_t midpoint,
            std::uint64_t pieces, WordSum* sum) {
-    auto buffer = std::make_unique<unsigned char[]>(kReadBlock);
     const std::uint64_t total = pieces * kSmdHalfBlock;
+    const std::size_t block = BlockFor(total);
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block);
     for (int half = 0; half < 2; ++half) {
         const std::uint64_t base = start + (half == 0 ? 0 : midpoint);
         std::uint64_t* target = half == 0 ? &sum->low : &sum->high;
-        for (std::uint64_t done = 0; done < total; done += kReadBlock) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlock, total - done));
+        for (std::uint64_t done = 0; done < total; done += block) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block, total - done));
             std::memset(buffer.get(), 0, want);
             if (file.ReadAt(base + done, buffer.get(), want) < 0) std::memset(buffer.get(), 0, want);
             const std::size_t skip = done == 0 ? 0x100 : 0;

@@ -1,5 +1,6 @@
 #include "analysis/digests.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -73,17 +74,20 @@ bool ComputeFileDigests(const char* path, char* crc16Text, char* crc32Text) {
     }
     std::uint16_t crc16 = 0xFFFF;
     std::uint32_t crc32 = 0xFFFFFFFFu;
-    auto buffer = std::make_unique<unsigned char[]>(kDigestBlock);
+    // A small file gets a small buffer; one byte more than its length lets
+    // the first read find the end.
+    const std::size_t block = static_cast<std::size_t>(std::min<std::uint64_t>(kDigestBlock, file.Length() + 1));
+    auto buffer = std::make_unique_for_overwrite<unsigned char[]>(block);
     std::uint64_t offset = 0;
     for (;;) {
-        const std::int64_t n = file.ReadAt(offset, buffer.get(), kDigestBlock);
+        const std::int64_t n = file.ReadAt(offset, buffer.get(), block);
         if (n < 0) {
             WriteDiagnostic("Read Error(%s)", path);
             return false;
         }
         crc32 = Crc32Update(buffer.get(), n, crc32);
         crc16 = Crc16Update(buffer.get(), n, crc16);
-        if (static_cast<std::size_t>(n) < kDigestBlock) break;
+        if (static_cast<std::size_t>(n) < block) break;
         offset += static_cast<std::uint64_t>(n);
     }
     std::snprintf(crc16Text, 128, "%04X", unsigned{crc16});

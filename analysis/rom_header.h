@@ -65,10 +65,16 @@ struct InfoRow {
     char CRC16[kInfoSlotSize];
     char CRC32[kInfoSlotSize];
 
-    // Slot k of the 19 (0 is FileSize, 18 is CRC32).
-    const char* Slot(std::size_t k) const { return FileSize + k * kInfoSlotSize; }
+    // Slot k of the 19 (0 is FileSize, 18 is CRC32), addressed from the
+    // record's start so that no pointer runs past the array it came from.
+    const char* Slot(std::size_t k) const {
+        return reinterpret_cast<const char*>(this) + kFirstSlotOffset + k * kInfoSlotSize;
+    }
+    static constexpr std::size_t kFirstSlotOffset = 256;
 };
 static_assert(sizeof(InfoRow) == 256 + kInfoSlotCount * kInfoSlotSize, "no padding between slots");
+static_assert(offsetof(InfoRow, FileSize) == InfoRow::kFirstSlotOffset);
+static_assert(offsetof(InfoRow, CRC32) == InfoRow::kFirstSlotOffset + 18 * kInfoSlotSize);
 
 // The slot names, which are also the titles of columns 2 to 20.
 extern const char* const kInfoSlotNames[kInfoSlotCount];

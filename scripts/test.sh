@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh \
   g++ cmake make pkg-config googletest libgtest-dev libbenchmark-dev libisal-dev zlib1g-dev \
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev strace clang libclang-rt-14-dev
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF
 cmake --build build-test -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

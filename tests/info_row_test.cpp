@@ -64,6 +64,17 @@ TEST(SwapBytes32, ReversesBytes) {
     EXPECT_EQ(SwapBytes32(0xFF000000u), 0x000000FFu);
 }
 
+// Found by fuzzing: slots are reached by number without running a pointer
+// past the first slot's array; each number names its own member.
+TEST(InfoRow, SlotsByNumber) {
+    InfoRow row;
+    const char* named[kInfoSlotCount] = {row.FileSize, row.Format,  row.SEGA_ID,  row.CartnameJ, row.CartnameE,
+                                         row.Copyright, row.Product, row.CartCode, row.SupDevice, row.ROMSize,
+                                         row.RAMSize,  row.SRAMInfo, row.SRAMSize, row.MODEMInfo, row.MEMO,
+                                         row.Country,  row.CheckSum, row.CRC16,    row.CRC32};
+    for (std::size_t k = 0; k < kInfoSlotCount; ++k) EXPECT_EQ(row.Slot(k), named[k]) << kInfoSlotNames[k];
+}
+
 TEST(BuildInfoRow, DecodesEveryField) {
     HeaderFields f;
     f.systemType = "SEGA 32X";

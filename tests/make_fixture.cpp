@@ -3,6 +3,9 @@
 //   tavrel-make-fixture images FOLDER [COUNT]
 //       COUNT images (default 200) in all six layouts, 128 KiB to 4 MiB, and
 //       about a tenth as many files that are not images.
+//   tavrel-make-fixture seeds FOLDER
+//       small images in all six layouts, with and without the mark, for a
+//       fuzzer's seed corpus.
 //   tavrel-make-fixture entries FOLDER ENTRIES IMAGES
 //       ENTRIES entries in one folder: IMAGES small images, a tenth of the
 //       rest folders and the others small files that are not images.
@@ -40,6 +43,24 @@ int Images(const std::filesystem::path& folder, int count) {
     return 0;
 }
 
+int Seeds(const std::filesystem::path& folder) {
+    const std::size_t sizes[] = {0x4000, 0x8000, 0x10000 - 0x200};
+    int n = 0;
+    for (std::size_t size : sizes) {
+        HeaderFields fields;
+        fields.ioSupport = "J6KM";
+        fields.copyright = "(C)T-81 1992.JUL";
+        fields.sramTag = "RA";
+        const Bytes rom = MakeRom(size, fields, static_cast<std::uint32_t>(size));
+        for (int layout = 1; layout <= 6; ++layout) {
+            if ((layout == 2 || layout == 6) && size % 0x4000 != 0) continue;
+            WriteFile(folder / ("seed" + std::to_string(n++)), EncodeLayout(rom, layout));
+        }
+    }
+    WriteFile(folder / "short", Bytes(0x1FF, 0));
+    return 0;
+}
+
 int Entries(const std::filesystem::path& folder, int entries, int images) {
     const Bytes rom = MakeRom(0x1000);
     const Bytes other(600, 'o');
@@ -55,13 +76,14 @@ int Entries(const std::filesystem::path& folder, int entries, int images) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavrel-make-fixture images FOLDER [COUNT] | entries FOLDER ENTRIES IMAGES\n");
+        std::fprintf(stderr, "usage: tavrel-make-fixture images FOLDER [COUNT] | seeds FOLDER | entries FOLDER ENTRIES IMAGES\n");
         return 2;
     }
     const std::string mode = argv[1];
     const std::filesystem::path folder = argv[2];
     std::filesystem::create_directories(folder);
     if (mode == "images") return Images(folder, argc > 3 ? std::atoi(argv[3]) : 200);
+    if (mode == "seeds") return Seeds(folder);
     if (mode == "entries" && argc > 4) return Entries(folder, std::atoi(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "tavrel-make-fixture: unknown mode\n");
     return 2;

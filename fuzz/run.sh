@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the two fuzz targets with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs each for SECONDS.
+#   fuzz/run.sh SECONDS [BUILD_FOLDER]
+# Seeds: synthetic images in all six layouts and, where they are present, the
+# real images beside the project (cut to 64 KiB). Findings are left in the
+# build folder as crash-* files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+out=${2:-build-fuzz}
+mkdir -p "$out"
+flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. -DTAVREL_SOURCE_DIR=\"$PWD\""
+analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp"
+report="report/report_writer.cpp report/shift_jis.cpp listing/result_row.cpp"
+# shellcheck disable=SC2086
+clang++ $flags -o "$out/analysis_fuzz" fuzz/analysis_fuzz.cpp $analysis -lisal &
+# shellcheck disable=SC2086
+clang++ $flags -o "$out/header_fuzz" fuzz/header_fuzz.cpp $analysis $report -lisal &
+# shellcheck disable=SC2086
+clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp tests/rom_fixture.cpp
+wait %1 || exit 1
+wait %2 || exit 1
+
+seeds=$out/seeds
+rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header"
+"$out/make_fixture" seeds "$seeds/analysis"
+if [ -d ../shared/roms ]; then
+  for rom in ../shared/roms/*.bin; do head -c 65536 "$rom" > "$seeds/analysis/real-$(basename "$rom")"; done
+fi
+for image in "$seeds"/analysis/*; do
+  dd if="$image" of="$seeds/header/$(basename "$image")" bs=1 skip=256 count=257 status=none
+done
+
+mkdir -p "$out/corpus/analysis" "$out/corpus/header"
+run() {
+  local target=$1
+  (cd "$out" && "./${target}_fuzz" -max_total_time="$seconds" -max_len=70000 -rss_limit_mb=2048 -print_final_stats=1 \
+      "corpus/$target" "seeds/$target" 2>&1) | tee "$out/$target.log" | grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)' || true
+}
+status=0
+for target in analysis header; do
+  run "$target" &
+done
+wait
+for target in analysis header; do
+  if grep -qE '==[0-9]+==ERROR|deadly signal|SUMMARY: libFuzzer' "$out/$target.log"; then
+    echo "FAIL: $target fuzzing found a fault (see $out/$target.log)"
+    status=1
+  fi
+  execs=$(grep -E '^stat::number_of_executed_units' "$out/$target.log" | awk '{print $2}')
+  echo "$target: ${execs:-0} executions in ${seconds}s"
+done
+exit $status
