@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test. Installs what it needs on a Debian machine.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs a short fuzzing smoke and then every test. Installs what it needs on a Debian machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh \
@@ -8,6 +8,8 @@ bash scripts/install-packages.sh \
   qt6-base-dev libgl-dev strace clang libclang-rt-14-dev
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF
 cmake --build build-test -j"$(nproc)"
+# A short fuzzing smoke of both fuzz targets (the long runs are fuzz/run.sh's).
+bash fuzz/run.sh 30 build-fuzz
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
