@@ -20,6 +20,8 @@ mkdir -p "$tree/sub/deeper"
 cp "$tree/image0.bin" "$tree/read-only.bin" && chmod 0444 "$tree/read-only.bin"
 chmod 0555 "$tree/sub/deeper"
 ln -s image1.bin "$tree/link.bin"
+# LeakSanitizer cannot run under ptrace; leaks are checked by the other tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export XDG_RUNTIME_DIR=$work/runtime && mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 snapshot() {
