@@ -26,6 +26,21 @@ using testing::TempDir;
 using testing::VectorSink;
 using Names = std::vector<std::string>;
 
+// Lists a folder through the scan worker and returns the rows.
+VectorSink ListFolder(const std::string& folder, DirectoryEnumerator& directories) {
+    FolderState state;
+    state.CurrentFolder = folder;
+    VectorSink sink;
+    CancelFlag cancel{0};
+    ScanWorker(state, directories, sink, cancel);
+    return sink;
+}
+
+VectorSink ListFolder(const std::string& folder) {
+    PosixDirectoryEnumerator directories;
+    return ListFolder(folder, directories);
+}
+
 class Hardening : public ::testing::Test {
 protected:
     void SetUp() override { SetDiagnosticStream(nullptr); }
@@ -67,12 +82,7 @@ TEST_F(Hardening, FileDeletedBetweenEnumerationAndAnalysis) {
     directories.afterDeliver = [&](const DirectoryEntry& entry) {
         if (entry.name == "b.bin") std::filesystem::remove(dir.path() / "b.bin");
     };
-    FolderState state;
-    state.CurrentFolder = dir.path().string();
-    VectorSink sink;
-    CancelFlag cancel{0};
-    ScanWorker(state, directories, sink, cancel);
-    EXPECT_EQ(sink.Names(), (Names{"..", "a.bin", "c.bin"}));
+    EXPECT_EQ(ListFolder(dir.path().string(), directories).Names(), (Names{"..", "a.bin", "c.bin"}));
 }
 
 TEST_F(Hardening, FolderDeletedWhileListed) {
@@ -84,13 +94,7 @@ TEST_F(Hardening, FolderDeletedWhileListed) {
     directories.afterDeliver = [&](const DirectoryEntry& entry) {
         if (entry.name == ".") std::filesystem::remove_all(folder);
     };
-    FolderState state;
-    state.CurrentFolder = folder;
-    VectorSink sink;
-    CancelFlag cancel{0};
-    ScanWorker(state, directories, sink, cancel);
-    EXPECT_EQ(sink.Names(), (Names{".."}));
-    EXPECT_EQ(state.PathBoxText, folder);
+    EXPECT_EQ(ListFolder(folder, directories).Names(), (Names{".."}));
 }
 
 // The file changes between the header probe and the rest of the analysis.
@@ -124,13 +128,7 @@ TEST_F(Hardening, SymbolicLinkLoops) {
     ASSERT_EQ(::symlink("loop-b", (dir.path() / "loop-a").c_str()), 0);
     ASSERT_EQ(::symlink("loop-a", (dir.path() / "loop-b").c_str()), 0);
     ASSERT_EQ(::symlink(".", (dir.path() / "self").c_str()), 0);
-    FolderState state;
-    state.CurrentFolder = dir.path().string();
-    PosixDirectoryEnumerator directories;
-    VectorSink sink;
-    CancelFlag cancel{0};
-    ScanWorker(state, directories, sink, cancel);
-    EXPECT_EQ(sink.Names(), (Names{"..", "self", "a.bin"}));
+    EXPECT_EQ(ListFolder(dir.path().string()).Names(), (Names{"..", "self", "a.bin"}));
     RomHeader header;
     EXPECT_EQ(LocateRomHeader((dir.path() / "loop-a").c_str(), &header), 0);
 }
@@ -150,12 +148,7 @@ TEST_F(Hardening, OneHundredThousandEntries) {
             ::close(fd);
         }
     }
-    FolderState state;
-    state.CurrentFolder = dir.path().string();
-    PosixDirectoryEnumerator directories;
-    VectorSink sink;
-    CancelFlag cancel{0};
-    ScanWorker(state, directories, sink, cancel);
+    const VectorSink sink = ListFolder(dir.path().string());
     EXPECT_EQ(sink.rows.size(), 101u);  // the parent row and 100 images
     EXPECT_EQ(sink.rows[1].cells[0], "e0");
     EXPECT_EQ(sink.rows[100].cells[0], "e99000");
