@@ -175,6 +175,7 @@ TEST(Navigation, Gestures) {
         {"topmost selected row acts", "/roms", {"..", "a", "b"}, {2, 1}, "", 'd', "", {"/roms/a"}},
         {"double click always lists", "/r", {"..", "x"}, {0}, "", 'd', "", {""}},
         {"long folder name read whole", "/roms", {"..", longName}, {1}, "", 'd', "", {"/roms/" + longName}},
+        {"double click past the limit is refused", "/" + std::string(900, 'a'), {"..", longName}, {1}, "", 'd', "", {}},
         {"typed same text does nothing", "/roms", {}, {}, "/roms", 't', "", {}},
         {"typed other case lists", "/roms", {}, {}, "/ROMS", 't', "", {"/ROMS"}},
         {"typed trailing slash lists", "/roms", {}, {}, "/roms/", 't', "", {"/roms/"}},
