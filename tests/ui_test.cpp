@@ -371,6 +371,17 @@ TEST_F(Window, CancellingAScan) {
     }
 }
 
+TEST_F(Window, BadNamesShowReadably) {
+    TempDir names;
+    for (const char* name : {"bad\xff.bin", "tab\there.bin", "new\nline.bin"}) names.Write(name, testing::MakeRom(0x1000));
+    MainDialog window(names.path().string() + "/tavrel");
+    EXPECT_EQ(window.Model()->CellText(1, 0), QStringLiteral("bad\uFFFD.bin"));
+    EXPECT_EQ(window.Model()->CellText(2, 0), QStringLiteral("new\u240Aline.bin"));
+    EXPECT_EQ(window.Model()->CellText(3, 0), QStringLiteral("tab\u2409here.bin"));
+    // What is shown is only a picture of the name: the row keeps its bytes.
+    EXPECT_EQ(window.Model()->CellBytes(3, 0), "tab\there.bin");
+}
+
 TEST_F(Window, ResizingKeepsTheListsCorner) {
     const QRect spans = MainDialog::ListGeometry(QRect(0, 60, 10, 10), QSize(800, 600));
     EXPECT_EQ(spans, QRect(0, 60, 800, 540));

@@ -74,7 +74,14 @@ int ResultListModel::ImageOf(int row) const {
 
 QString ResultListModel::CellText(int row, int column) const {
     const std::string_view bytes = CellBytes(row, column);
-    return column < 2 ? DecodeFileName(bytes) : DecodeHeaderText(bytes);
+    QString text = column < 2 ? DecodeFileName(bytes) : DecodeHeaderText(bytes);
+    // Control characters (a tab or a line break in a file name) are shown as
+    // their visible symbols, so every row keeps to one line.
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20) c = QChar(0x2400 + c.unicode());
+        if (c.unicode() == 0x7F) c = QChar(0x2421);
+    }
+    return text;
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {

@@ -39,7 +39,8 @@ public:
     void AppendRows(std::vector<StoredRow>&& rows);
     std::string_view CellBytes(int row, int column) const;
     int ImageOf(int row) const;
-    // The text a cell shows.
+    // The text a cell shows: decoded, with control characters as visible
+    // symbols.
     QString CellText(int row, int column) const;
     const QIcon& RowImage(int index) const { return images_[static_cast<std::size_t>(index)]; }
 
