@@ -23,6 +23,7 @@ namespace {
 
 using testing::Bytes;
 using testing::TempDir;
+using testing::HookedEnumerator;
 using testing::VectorSink;
 using Names = std::vector<std::string>;
 
@@ -45,34 +46,6 @@ class Hardening : public ::testing::Test {
 protected:
     void SetUp() override { SetDiagnosticStream(nullptr); }
     void TearDown() override { SetDiagnosticStream(stdout); }
-};
-
-// The real enumeration with a hook that runs after each delivered entry.
-class HookedEnumerator : public DirectoryEnumerator {
-public:
-    std::function<void(const DirectoryEntry&)> afterDeliver;
-    std::unique_ptr<DirectoryPass> Open(const std::string& folder) override {
-        auto pass = real_.Open(folder);
-        if (!pass) return nullptr;
-        return std::make_unique<Hooked>(std::move(pass), afterDeliver);
-    }
-
-private:
-    class Hooked : public DirectoryPass {
-    public:
-        Hooked(std::unique_ptr<DirectoryPass> inner, std::function<void(const DirectoryEntry&)>& hook)
-            : inner_(std::move(inner)), hook_(hook) {}
-        bool Next(DirectoryEntry* entry) override {
-            if (!inner_->Next(entry)) return false;
-            if (hook_) hook_(*entry);
-            return true;
-        }
-
-    private:
-        std::unique_ptr<DirectoryPass> inner_;
-        std::function<void(const DirectoryEntry&)>& hook_;
-    };
-    PosixDirectoryEnumerator real_;
 };
 
 TEST_F(Hardening, FileDeletedBetweenEnumerationAndAnalysis) {

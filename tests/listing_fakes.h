@@ -86,4 +86,36 @@ private:
     };
 };
 
+// The real enumeration with hooks: `beforeNext(call)` runs before each call
+// of a pass's Next (counted from 1), `afterDeliver(entry)` after each entry.
+class HookedEnumerator : public DirectoryEnumerator {
+public:
+    std::function<void(int)> beforeNext;
+    std::function<void(const DirectoryEntry&)> afterDeliver;
+
+    std::unique_ptr<DirectoryPass> Open(const std::string& folder) override {
+        auto pass = real_.Open(folder);
+        if (!pass) return nullptr;
+        return std::make_unique<Pass>(*this, std::move(pass));
+    }
+
+private:
+    class Pass : public DirectoryPass {
+    public:
+        Pass(HookedEnumerator& owner, std::unique_ptr<DirectoryPass> inner) : owner_(owner), inner_(std::move(inner)) {}
+        bool Next(DirectoryEntry* entry) override {
+            if (owner_.beforeNext) owner_.beforeNext(++calls_);
+            if (!inner_->Next(entry)) return false;
+            if (owner_.afterDeliver) owner_.afterDeliver(*entry);
+            return true;
+        }
+
+    private:
+        HookedEnumerator& owner_;
+        std::unique_ptr<DirectoryPass> inner_;
+        int calls_ = 0;
+    };
+    PosixDirectoryEnumerator real_;
+};
+
 }  // namespace tavrel::testing

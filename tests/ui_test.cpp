@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "analysis/diagnostics.h"
+#include "tests/listing_fakes.h"
 #include "tests/rom_fixture.h"
 #include "ui/about_dialog.h"
 #include "ui/main_dialog.h"
@@ -304,45 +305,20 @@ TEST_F(Window, F1OpensTheAboutBox) {
     EXPECT_TRUE(window->isVisible());
 }
 
-// An enumeration that holds the scan at its third entry until the test has
-// pressed cancel, so a stop lands at a known place.
-class HeldEnumerator : public DirectoryEnumerator {
-public:
-    std::atomic<bool> pressed{false};
-    std::unique_ptr<DirectoryPass> Open(const std::string& folder) override {
-        auto pass = real_.Open(folder);
-        if (!pass) return nullptr;
-        return std::make_unique<Held>(std::move(pass), pressed);
-    }
-
-private:
-    class Held : public DirectoryPass {
-    public:
-        Held(std::unique_ptr<DirectoryPass> inner, std::atomic<bool>& pressed) : inner_(std::move(inner)), pressed_(pressed) {}
-        bool Next(DirectoryEntry* entry) override {
-            if (++count_ == 3) {
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (!pressed_ && std::chrono::steady_clock::now() < until) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                }
-            }
-            return inner_->Next(entry);
-        }
-
-    private:
-        std::unique_ptr<DirectoryPass> inner_;
-        std::atomic<bool>& pressed_;
-        int count_ = 0;
-    };
-    PosixDirectoryEnumerator real_;
-};
-
 TEST_F(Window, CancellingAScan) {
     for (const bool escape : {false, true}) {
-        HeldEnumerator held;
-        held.pressed = true;  // the first listing runs through
+        // The scan is held at its third entry until cancel has been pressed,
+        // so the stop lands at a known place.
+        std::atomic<bool> pressed{true};  // the first listing runs through
+        testing::HookedEnumerator held;
+        held.beforeNext = [&](int call) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (call == 3 && !pressed && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
         auto window = Open(&held);
-        held.pressed = false;
+        pressed = false;
         QTimer::singleShot(0, [&] {
             ProgressDialog* progress = window->ActiveProgressDialog();
             ASSERT_NE(progress, nullptr);
@@ -357,7 +333,7 @@ TEST_F(Window, CancellingAScan) {
                 EXPECT_EQ(button->text(), QStringLiteral("ｷｬﾝｾﾙ"));
                 button->click();
             }
-            held.pressed = true;
+            pressed = true;
         });
         window->PathBox()->setText(QString::fromStdString(folder + "/"));
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
