@@ -8,8 +8,8 @@
 #include "analysis/code_tables.h"
 #include "analysis/diagnostics.h"
 #include "analysis/rom_header.h"
-#include "report/report_writer.h"
-#include "report/shift_jis.h"
+#include "common/report_writer.h"
+#include "common/code_page_932.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < kInfoSlotCount; ++k) {
         const std::size_t length = strnlen(row.Slot(k), kInfoSlotSize);
         Check(length < kInfoSlotSize);
-        const std::string text = ShiftJisToUtf8(std::string(row.Slot(k), length));
+        const std::string text = CodePage932ToUtf8(std::string(row.Slot(k), length));
         Check(ValidUtf8(text));
         const std::string json = EscapeJson(text);
         Check(ValidUtf8(json));

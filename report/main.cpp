@@ -11,7 +11,7 @@
 #include "listing/directory_enumeration.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
-#include "report/report_writer.h"
+#include "common/report_writer.h"
 
 namespace {
 

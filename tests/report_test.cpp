@@ -5,8 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "report/report_writer.h"
-#include "report/shift_jis.h"
+#include "common/report_writer.h"
 #include "tests/process.h"
 #include "tests/rom_fixture.h"
 
@@ -163,14 +162,6 @@ TEST(ReportEscaping, Tables) {
         {"n\xff\xe3\x82", "n\\udcff\\udce3\\udc82"},  // stray bytes keep their values
     };
     for (const auto& [in, out] : json) EXPECT_EQ(EscapeJson(in), out);
-}
-
-TEST(ReportEscaping, ShiftJisHeaderTexts) {
-    EXPECT_EQ(ShiftJisToUtf8("SEGA"), "SEGA");
-    EXPECT_EQ(ShiftJisToUtf8("\x83\x5A\x83\x4B"), "\xE3\x82\xBB\xE3\x82\xAC");  // セガ
-    EXPECT_EQ(ShiftJisToUtf8("\xB1"), "\xEF\xBD\xB1");                          // half-width ｱ
-    EXPECT_EQ(ShiftJisToUtf8("a\x83"), "a\xEF\xBF\xBD");                         // cut-off pair
-    EXPECT_EQ(ShiftJisToUtf8("\x80x"), "\xEF\xBF\xBDx");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
-#include "report/report_writer.h"
+#include "common/report_writer.h"
 #include "ui/about_dialog.h"
 #include "ui/dialog_units.h"
 #include "ui/progress_dialog.h"

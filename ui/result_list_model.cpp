@@ -1,9 +1,8 @@
 #include "ui/result_list_model.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
-#include "report/shift_jis.h"
+#include "common/code_page_932.h"
 
 namespace tavrel {
 
@@ -33,14 +32,30 @@ QString DecodeHeaderText(std::string_view bytes) {
     bool ascii = true;
     for (unsigned char c : bytes) ascii = ascii && c < 0x80;
     if (ascii) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    thread_local QStringDecoder decoder("Shift_JIS");
-    if (decoder.isValid()) {
-        QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        decoder.resetState();
-        return text;
+    const std::u32string text = DecodeCodePage932(bytes);
+    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString ShowInvisibles(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20) {
+            shown += QChar(0x2400 + u);  // control pictures: ␉ ␊ ...
+        } else if (u == 0x7F) {
+            shown += QChar(0x2421);
+        } else if (u >= 0x80 && u <= 0x9F) {
+            shown += QStringLiteral("<%1>").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+        } else if (u >= 0xF8F0 && u <= 0xF8F3) {
+            // Code page 932's single bytes 0xA0 and 0xFD to 0xFF.
+            static constexpr const char* kBytes[] = {"<A0>", "<FD>", "<FE>", "<FF>"};
+            shown += QLatin1String(kBytes[u - 0xF8F0]);
+        } else {
+            shown += c;
+        }
     }
-    const std::string utf8 = ShiftJisToUtf8(bytes);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    return shown;
 }
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {
@@ -74,14 +89,7 @@ int ResultListModel::ImageOf(int row) const {
 
 QString ResultListModel::CellText(int row, int column) const {
     const std::string_view bytes = CellBytes(row, column);
-    QString text = column < 2 ? DecodeFileName(bytes) : DecodeHeaderText(bytes);
-    // Control characters (a tab or a line break in a file name) are shown as
-    // their visible symbols, so every row keeps to one line.
-    for (QChar& c : text) {
-        if (c.unicode() < 0x20) c = QChar(0x2400 + c.unicode());
-        if (c.unicode() == 0x7F) c = QChar(0x2421);
-    }
-    return text;
+    return ShowInvisibles(column < 2 ? DecodeFileName(bytes) : DecodeHeaderText(bytes));
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {

@@ -53,5 +53,9 @@ private:
 // header texts in Shift-JIS (code page 932).
 QString DecodeFileName(std::string_view bytes);
 QString DecodeHeaderText(std::string_view bytes);
+// The text as the list shows it: control characters as their visible
+// symbols (so every row keeps to one line) and the characters that stand for
+// code page 932's unassigned single bytes as the byte, "<A0>".
+QString ShowInvisibles(const QString& text);
 
 }  // namespace tavrel

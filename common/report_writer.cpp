@@ -1,8 +1,8 @@
-#include "report/report_writer.h"
+#include "common/report_writer.h"
 
 #include <cstdint>
 
-#include "report/shift_jis.h"
+#include "common/code_page_932.h"
 
 namespace tavrel {
 namespace {
@@ -131,7 +131,7 @@ void ReportWriter::Begin() {
 void ReportWriter::WriteRow(const RowView& row) {
     std::string cells[kColumnCount];
     for (std::size_t i = 0; i < kColumnCount; ++i) {
-        cells[i] = i < 2 ? std::string(row.cells[i]) : ShiftJisToUtf8(row.cells[i]);
+        cells[i] = i < 2 ? std::string(row.cells[i]) : CodePage932ToUtf8(row.cells[i]);
     }
     WriteRecord(cells);
 }
