@@ -15,7 +15,4 @@ namespace tavrel {
 std::u32string DecodeCodePage932(std::string_view bytes);
 std::string CodePage932ToUtf8(std::string_view bytes);
 
-// Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace tavrel

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/code_page_932.h"
+#include "common/utf8.h"
 
 namespace tavrel {
 namespace {
@@ -10,37 +11,6 @@ namespace {
 const char kHex[] = "0123456789abcdef";
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-// Length of the valid UTF-8 sequence at the start of `s`, 0 when invalid.
-std::size_t Utf8SequenceLength(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    std::size_t length;
-    std::uint32_t code;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (b(i) & 0x3F);
-    }
-    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-        return 0;
-    }
-    return length;
-}
 
 }  // namespace
 

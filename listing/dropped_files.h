@@ -7,13 +7,17 @@
 
 #include "listing/folder_state.h"
 #include "listing/row_sink.h"
+#include "listing/scan_worker.h"
 
 namespace tavrel {
 
 // Each recognised path becomes a file row with the whole path in column 0.
 // When one or more are recognised, the old rows go (at the first one) and
 // ListedFolder and PathBoxText are emptied; CurrentFolder is left alone.
-// Returns the number of recognised paths.
-int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std::string>& paths);
+// Returns the number of recognised paths. A stop (cancel set to 1) is looked
+// at before each path: the path being analysed is always finished, and the
+// rows made so far stay.
+int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std::string>& paths,
+                       const CancelFlag* cancel = nullptr, ScanProgress* progress = nullptr);
 
 }  // namespace tavrel

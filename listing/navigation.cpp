@@ -2,12 +2,6 @@
 
 namespace tavrel {
 
-std::string StartFolderFor(const std::string& executablePath) {
-    const std::size_t slash = executablePath.rfind('/');
-    if (slash == std::string::npos) return executablePath;
-    return executablePath.substr(0, slash);
-}
-
 int CutLastPathElement(std::string& listedFolder, std::string& out) {
     const std::size_t slash = listedFolder.rfind('/');
     int cut = 0;
@@ -24,10 +18,10 @@ void FolderNavigator::List(const std::string& folder) {
     scan_();
 }
 
-void FolderNavigator::Start(const std::string& executablePath) {
-    const std::string folder = StartFolderFor(executablePath);
-    if (folder.size() > kFolderTextLimit) return;
+bool FolderNavigator::Start(const std::string& folder) {
+    if (folder.size() > kFolderTextLimit) return false;
     List(folder);
+    return true;
 }
 
 void FolderNavigator::OnPathBoxKillFocus(const std::string& boxText) {
@@ -37,19 +31,32 @@ void FolderNavigator::OnPathBoxKillFocus(const std::string& boxText) {
     List(boxText);
 }
 
+void FolderNavigator::Up() {
+    const std::size_t slash = state_.ListedFolder.rfind('/');
+    const std::string left = slash == std::string::npos ? std::string() : state_.ListedFolder.substr(slash + 1);
+    std::string folder;
+    CutLastPathElement(state_.ListedFolder, folder);
+    List(folder);
+    if (select_ && !left.empty()) select_(left);
+}
+
 void FolderNavigator::OnResultListDoubleClick(const RowSink& list) {
     const int row = list.FirstSelectedRow();
     if (row < 0) return;
     if (list.CellText(row, 1) != "Folder") return;
     const std::string name = list.CellText(row, 0);
-    std::string folder;
     if (name == "..") {
-        CutLastPathElement(state_.ListedFolder, folder);
-    } else {
-        folder = state_.ListedFolder + "/" + name;
-        if (folder.size() > kFolderTextLimit) return;  // refused: nothing moves
+        Up();
+        return;
     }
+    const std::string folder = state_.ListedFolder + "/" + name;
+    if (folder.size() > kFolderTextLimit) return;  // refused: nothing moves
     List(folder);
+}
+
+void FolderNavigator::GoUp() {
+    if (state_.ListedFolder.find('/') == std::string::npos) return;
+    Up();
 }
 
 void FolderNavigator::OnChooseFolderButton(const std::optional<std::string>& chosen) {

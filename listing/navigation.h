@@ -1,20 +1,18 @@
-// Moving between folders: the start folder, a typed path, a double click on a
-// folder or ".." row, and a folder chosen in the folder chooser. Every move
-// sets CurrentFolder and calls the caller's ScanCurrentFolder.
+// Moving between folders: the start folder, a typed path, a double click (or
+// Enter) on a folder or ".." row, going up, and a folder chosen in the folder
+// chooser. Every move sets CurrentFolder and calls the caller's
+// ScanCurrentFolder.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "listing/folder_state.h"
 #include "listing/row_sink.h"
 
 namespace tavrel {
-
-// The folder that holds the executable: its path cut at the last '/'.
-// "/opt/tavrel/tavrel" gives "/opt/tavrel"; "/tavrel" gives "" (the root).
-std::string StartFolderFor(const std::string& executablePath);
 
 // Ends `listedFolder` at its last '/' and copies the result into `out`.
 // Returns 1 when it cut, 0 (leaving the text as it is) when there was no '/'.
@@ -23,22 +21,34 @@ int CutLastPathElement(std::string& listedFolder, std::string& out);
 class FolderNavigator {
 public:
     // `scanCurrentFolder` lists state.CurrentFolder and returns when done.
-    FolderNavigator(FolderState& state, std::function<void()> scanCurrentFolder)
-        : state_(state), scan_(std::move(scanCurrentFolder)) {}
+    // `selectFolderRow`, when given, is called after going up with the name
+    // of the folder that was left, so that its row can be selected.
+    FolderNavigator(FolderState& state, std::function<void()> scanCurrentFolder,
+                    std::function<void(std::string_view)> selectFolderRow = {})
+        : state_(state), scan_(std::move(scanCurrentFolder)), select_(std::move(selectFolderRow)) {}
 
-    void Start(const std::string& executablePath);
-    // The path box lost the focus, holding `boxText`.
+    // Lists the start folder; a text over the folder-text limit is refused.
+    // Returns whether it listed.
+    bool Start(const std::string& folder);
+    // The path box lost the focus, or Enter was pressed in it, holding
+    // `boxText`.
     void OnPathBoxKillFocus(const std::string& boxText);
-    // A double click in the list; acts on the first selected row.
+    // A double click in the list, or Enter on it; acts on the first selected
+    // row.
     void OnResultListDoubleClick(const RowSink& list);
+    // Backspace or Alt+Up: up one folder, as the ".." row does; nothing when
+    // the listed folder has no '/' (there is no ".." row then).
+    void GoUp();
     // The folder chooser returned; nullopt when it was cancelled.
     void OnChooseFolderButton(const std::optional<std::string>& chosen);
 
 private:
     void List(const std::string& folder);
+    void Up();
 
     FolderState& state_;
     std::function<void()> scan_;
+    std::function<void(std::string_view)> select_;
 };
 
 }  // namespace tavrel

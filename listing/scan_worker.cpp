@@ -5,9 +5,10 @@
 #include "analysis/rom_layout.h"
 
 namespace tavrel {
-namespace {
 
 bool Cancelled(const CancelFlag& cancel) { return cancel.load(std::memory_order_relaxed) == 1; }
+
+namespace {
 
 // Runs one pass over the folder; `examine` is called for each delivered entry
 // until the enumeration ends or a stop is asked for. An entry being examined
@@ -42,7 +43,8 @@ bool AnalyseFile(FolderState& state, const char* path) {
     return true;
 }
 
-void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel) {
+void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
+                ScanProgress* progress) {
     state.ListedFolder = state.CurrentFolder;
     const std::string folder = state.CurrentFolder;
     sink.DeleteAllRows();
@@ -52,6 +54,7 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
         if (entry.name == "." || entry.name == "..") return;
         if (entry.attributes == kAttrDirectory || entry.attributes == (kAttrDirectory | kAttrReadOnly)) {
             sink.AppendRow(MakeFolderRow(entry.name));
+            if (progress != nullptr) progress->EntryDone();
         }
     });
 
@@ -59,8 +62,10 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
         RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
             if (entry.attributes != kAttrArchive && entry.attributes != (kAttrArchive | kAttrReadOnly)) return;
             const std::string path = JoinFolderPath(folder, entry.name);
-            if (!AnalyseFile(state, path.c_str())) return;
-            sink.AppendRow(MakeFileRow(entry.name, state.WorkRow));
+            if (progress != nullptr) progress->Reading(entry.name);
+            const bool recognised = AnalyseFile(state, path.c_str());
+            if (progress != nullptr) progress->EntryDone();
+            if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow));
         });
     }
 

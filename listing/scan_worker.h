@@ -8,6 +8,7 @@
 #include "listing/directory_enumeration.h"
 #include "listing/folder_state.h"
 #include "listing/row_sink.h"
+#include "listing/scan_progress.h"
 
 namespace tavrel {
 
@@ -18,7 +19,12 @@ using CancelFlag = std::atomic<std::int32_t>;
 // holds a '/', the folders whose attribute word is 16 or 17, then every file
 // whose word is 32 or 33 and in which a cartridge header is found. Sets
 // ListedFolder at the start and PathBoxText at the end, also after a stop.
-void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel);
+// `progress`, when given, counts the folder rows made and the files analysed,
+// and names each file as it is read.
+void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
+                ScanProgress* progress = nullptr);
+
+bool Cancelled(const CancelFlag& cancel);
 
 // The full path of an entry of `folder`.
 std::string JoinFolderPath(const std::string& folder, const std::string& name);

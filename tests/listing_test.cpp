@@ -7,6 +7,7 @@
 #include "listing/dropped_files.h"
 #include "listing/navigation.h"
 #include "listing/scan_worker.h"
+#include "listing/window_arguments.h"
 #include "tests/listing_fakes.h"
 #include "tests/rom_fixture.h"
 
@@ -142,6 +143,42 @@ TEST_F(Listing, CancelRightAfterTheFilePassOpens) {
     EXPECT_EQ(sink.Names(), (Names{"..", "d16", "d17"}));
 }
 
+TEST_F(Listing, ProgressCountsFoldersAndFilesAndNamesTheFileRead) {
+    MakeFolder();
+    ScanProgress progress;
+    Names readWhenListed;
+    sink.onAppend = [&](int index) {
+        if (sink.rows[static_cast<std::size_t>(index)].cells[1] == "File") readWhenListed.push_back(progress.CurrentFile());
+    };
+    ScanWorker(state, fake, sink, cancel, &progress);
+    EXPECT_EQ(readWhenListed, (Names{"f32", "f33", "g32"}));
+    // d16 and d17, then the four files whose word asks for an analysis
+    // (nohdr included, though it gets no row).
+    EXPECT_EQ(progress.EntriesDone(), 6u);
+}
+
+TEST_F(Listing, DropStopsBeforeTheNextPath) {
+    MakeFolder();
+    ScanProgress progress;
+    sink.onAppend = [&](int index) {
+        if (index == 0) cancel = 1;  // while the first recognised path is handled
+    };
+    const std::string none = folder + "/nohdr";
+    EXPECT_EQ(HandleDroppedFiles(state, sink, {none, folder + "/f32", folder + "/f33"}, &cancel, &progress), 1);
+    EXPECT_EQ(sink.Names(), (Names{folder + "/f32"}));
+    EXPECT_EQ(progress.EntriesDone(), 2u);
+    EXPECT_EQ(state.ListedFolder, "") << "a stopped drop that recognised a file still replaces the rows";
+
+    // Stopped before anything was recognised: nothing changes.
+    VectorSink untouched;
+    untouched.AppendRow(MakeFolderRow("old"));
+    state.ListedFolder = folder;
+    cancel = 1;
+    EXPECT_EQ(HandleDroppedFiles(state, untouched, {folder + "/f32"}, &cancel), 0);
+    EXPECT_EQ(untouched.Names(), (Names{"old"}));
+    EXPECT_EQ(state.ListedFolder, folder);
+}
+
 TEST_F(Listing, OnlyTheValueOneStops) {
     MakeFolder();
     cancel = 2;
@@ -156,24 +193,26 @@ struct NavCase {
     Names rows;          // column 0 of the rows; "F:" marks a file row
     std::set<int> selected;
     std::string typed;   // used when `gesture` is 't'
-    char gesture;        // 'd' double click, 't' typed, 'c' chosen, 'x' chooser cancelled
+    char gesture;        // 'd' double click, 't' typed, 'c' chosen, 'x' chooser cancelled, 'u' go up
     std::string chosen;
     Names expectedScans;
+    std::string selectedAfter = "";  // the folder row selected after going up
 };
 
 TEST(Navigation, Gestures) {
     const std::string longName(200, 'n');
     const NavCase cases[] = {
-        {"up from /roms", "/roms", {"..", "md"}, {0}, "", 'd', "", {""}},
+        {"up from /roms", "/roms", {"..", "md"}, {0}, "", 'd', "", {""}, "roms"},
+        {"up from /roms/md selects md", "/roms/md", {"..", "x"}, {0}, "", 'd', "", {"/roms"}, "md"},
         {"up from /", "/", {"..", "usr"}, {0}, "", 'd', "", {""}},
         {"into a folder", "/roms", {"..", "md"}, {1}, "", 'd', "", {"/roms/md"}},
         {"into a folder from the root", "/", {"..", "usr"}, {1}, "", 'd', "", {"//usr"}},
-        {"up from a doubled slash", "//usr", {"..", "bin"}, {0}, "", 'd', "", {"/"}},
+        {"up from a doubled slash", "//usr", {"..", "bin"}, {0}, "", 'd', "", {"/"}, "usr"},
         {"up from a trailing slash", "/roms/", {"..", "md"}, {0}, "", 'd', "", {"/roms"}},
         {"a file row does nothing", "/roms", {"..", "F:game.bin"}, {1}, "", 'd', "", {}},
         {"no selection does nothing", "/roms", {"..", "md"}, {}, "", 'd', "", {}},
         {"topmost selected row acts", "/roms", {"..", "a", "b"}, {2, 1}, "", 'd', "", {"/roms/a"}},
-        {"double click always lists", "/r", {"..", "x"}, {0}, "", 'd', "", {""}},
+        {"double click always lists", "/r", {"..", "x"}, {0}, "", 'd', "", {""}, "r"},
         {"long folder name read whole", "/roms", {"..", longName}, {1}, "", 'd', "", {"/roms/" + longName}},
         {"double click past the limit is refused", "/" + std::string(900, 'a'), {"..", longName}, {1}, "", 'd', "", {}},
         {"typed same text does nothing", "/roms", {}, {}, "/roms", 't', "", {}},
@@ -185,6 +224,11 @@ TEST(Navigation, Gestures) {
         {"chosen same does nothing", "/roms", {}, {}, "", 'c', "/roms", {}},
         {"chosen other lists", "/roms", {}, {}, "", 'c', "/games", {"/games"}},
         {"chooser cancelled", "/roms", {}, {}, "", 'x', "", {}},
+        {"going up", "/roms/md", {"..", "F:a.bin"}, {1}, "", 'u', "", {"/roms"}, "md"},
+        {"going up to the root", "/roms", {}, {}, "", 'u', "", {""}, "roms"},
+        {"going up from a trailing slash", "/roms/", {}, {}, "", 'u', "", {"/roms"}},
+        {"going up from the root does nothing", "", {}, {}, "", 'u', "", {}},
+        {"going up after a drop does nothing", "", {"F:/roms/a.bin"}, {0}, "", 'u', "", {}},
         {"chosen too long is refused", "/roms", {}, {}, "", 'c', "/" + std::string(1100, 'a'), {}},
     };
     for (const NavCase& c : cases) {
@@ -192,11 +236,15 @@ TEST(Navigation, Gestures) {
         state.ListedFolder = c.listed;
         state.CurrentFolder = "unchanged";
         Names scans;
-        FolderNavigator navigator(state, [&] {
-            scans.push_back(state.CurrentFolder);
-            state.ListedFolder = state.CurrentFolder;
-            state.PathBoxText = state.ListedFolder;
-        });
+        std::string selected;
+        FolderNavigator navigator(
+            state,
+            [&] {
+                scans.push_back(state.CurrentFolder);
+                state.ListedFolder = state.CurrentFolder;
+                state.PathBoxText = state.ListedFolder;
+            },
+            [&](std::string_view name) { selected = name; });
         VectorSink sink;
         for (const std::string& name : c.rows) {
             const bool file = name.rfind("F:", 0) == 0;
@@ -212,7 +260,9 @@ TEST(Navigation, Gestures) {
             case 't': navigator.OnPathBoxKillFocus(c.typed); break;
             case 'c': navigator.OnChooseFolderButton(c.chosen); break;
             case 'x': navigator.OnChooseFolderButton(std::nullopt); break;
+            case 'u': navigator.GoUp(); break;
         }
+        EXPECT_EQ(selected, c.selectedAfter) << c.what;
         EXPECT_EQ(scans, c.expectedScans) << c.what;
         if (c.expectedScans.empty() && c.gesture != 'd') {
             EXPECT_EQ(state.CurrentFolder, "unchanged") << c.what;
@@ -221,8 +271,6 @@ TEST(Navigation, Gestures) {
 }
 
 TEST(Navigation, StartFolderAndCutting) {
-    EXPECT_EQ(StartFolderFor("/opt/tavrel/tavrel"), "/opt/tavrel");
-    EXPECT_EQ(StartFolderFor("/tavrel"), "");
     std::string listed = "/roms/md";
     std::string out;
     EXPECT_EQ(CutLastPathElement(listed, out), 1);
@@ -235,9 +283,10 @@ TEST(Navigation, StartFolderAndCutting) {
     FolderState state;
     Names scans;
     FolderNavigator navigator(state, [&] { scans.push_back(state.CurrentFolder); });
-    navigator.Start("/opt/tavrel/tavrel");
-    navigator.Start("/tavrel");
-    EXPECT_EQ(scans, (Names{"/opt/tavrel", ""}));
+    EXPECT_TRUE(navigator.Start("/opt/roms"));
+    EXPECT_TRUE(navigator.Start(""));
+    EXPECT_FALSE(navigator.Start("/" + std::string(1023, 'a'))) << "over the folder-text limit";
+    EXPECT_EQ(scans, (Names{"/opt/roms", ""}));
 }
 
 TEST_F(Listing, DropReplacesRowsOnlyWhenSomethingIsRecognised) {
@@ -295,6 +344,55 @@ TEST(PosixDirectoryEnumerator, AttributeWordsAndOrder) {
     EXPECT_EQ(entries, expected);
     EXPECT_EQ(enumerator.Open((dir.path() / "missing").string()), nullptr);
     EXPECT_NE(enumerator.Open(""), nullptr) << "the empty text names the root";
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+TEST(WindowArguments, AbsolutePaths) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"roms", "/home/u/roms"},
+        {"roms/", "/home/u/roms"},
+        {".", "/home/u"},
+        {"./roms/../md//x", "/home/u/md/x"},
+        {"..", "/home"},
+        {"../../../..", "/"},
+        {"/abs/./p/", "/abs/p"},
+        {"/", "/"},
+        {"bad\xff name", "/home/u/bad\xff name"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(AbsolutePath(in, "/home/u"), out) << in;
+}
+
+TEST(WindowArguments, OneFolderStartsThereAnythingElseIsADrop) {
+    TempDir dir;
+    const std::string folder = dir.MakeFolder("roms");
+    const std::string image = dir.Write("roms/a.bin", testing::MakeRom(0x1000));
+    const std::string cwd = dir.path().string();
+
+    WindowArguments one = ParseWindowArguments({folder}, "/elsewhere");
+    EXPECT_EQ(one.startFolder, folder);
+    EXPECT_TRUE(one.dropped.empty());
+    EXPECT_TRUE(one.problems.empty());
+
+    // Relative to the working folder the test gives (stat sees the real one,
+    // so only absolute paths are examined here).
+    WindowArguments files = ParseWindowArguments({image, folder}, cwd);
+    EXPECT_FALSE(files.startFolder);
+    EXPECT_EQ(files.dropped, (Names{image, folder})) << "several paths are a drop, folders included";
+    EXPECT_TRUE(files.problems.empty());
+
+    WindowArguments missing = ParseWindowArguments({cwd + "/missing.bin"}, cwd);
+    EXPECT_FALSE(missing.startFolder);
+    EXPECT_EQ(missing.dropped, (Names{cwd + "/missing.bin"}));
+    ASSERT_EQ(missing.problems.size(), 1u);
+    EXPECT_NE(missing.problems[0].find("No such file"), std::string::npos) << missing.problems[0];
+
+    EXPECT_FALSE(ParseWindowArguments({}, cwd).startFolder);
+    EXPECT_TRUE(ParseWindowArguments({}, cwd).dropped.empty());
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The real main window, driven headless.
+// The real main window, driven headless through real events: clicks and keys
+// are sent to the window's widgets and dialogs, never slots called directly.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,11 +13,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <atomic>
+#include <functional>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "analysis/diagnostics.h"
@@ -23,9 +29,12 @@
 #include "tests/rom_fixture.h"
 #include "ui/about_dialog.h"
 #include "ui/main_dialog.h"
+#include "ui/path_text.h"
 #include "ui/progress_dialog.h"
 #include "ui/result_list_model.h"
 #include "ui/result_list_view.h"
+#include "ui/translations.h"
+#include "ui/window_settings.h"
 
 namespace tavrel {
 namespace {
@@ -33,12 +42,108 @@ namespace {
 using testing::TempDir;
 using Names = std::vector<std::string>;
 
+// Waits until `condition` holds, handling events; false after 20 s.
+template <typename Condition>
+bool WaitUntil(Condition condition) {
+    return QTest::qWaitFor(condition, 20000);
+}
+
+// Runs `action` once, from the event loop that is running when `condition`
+// first holds (a nested loop of the window's included); never blocks.
+class RunWhen : public QObject {
+public:
+    RunWhen(std::function<bool()> condition, std::function<void()> action)
+        : condition_(std::move(condition)), action_(std::move(action)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (done || !condition_()) return;
+            done = true;
+            timer_.stop();
+            action_();
+        });
+        timer_.start();
+    }
+    bool done = false;
+
+private:
+    std::function<bool()> condition_;
+    std::function<void()> action_;
+    QTimer timer_;
+};
+
+bool ProgressShown(const MainDialog& window) {
+    return window.ActiveProgressDialog() != nullptr && window.ActiveProgressDialog()->isVisible();
+}
+
+AboutDialog* OpenAbout() { return qobject_cast<AboutDialog*>(QApplication::activeModalWidget()); }
+
+QFileDialog* VisibleChooser() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+}
+
+int VisibleChoosers() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QFileDialog*>(widget) != nullptr && widget->isVisible()) ++count;
+    }
+    return count;
+}
+
+// Counts how often a progress dialog was shown.
+class ProgressShows : public QObject {
+public:
+    ProgressShows() { qApp->installEventFilter(this); }
+    ~ProgressShows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<ProgressDialog*>(watched) != nullptr) ++count;
+        return false;
+    }
+};
+
+// Holds the analysis on the worker thread: the analysis writes its
+// "ROMSize" line through this stream, and the write waits until released.
+class HeldDiagnostics {
+public:
+    HeldDiagnostics() {
+        cookie_io_functions_t io{};
+        io.write = [](void* self, const char*, size_t size) -> ssize_t {
+            auto* held = static_cast<HeldDiagnostics*>(self);
+            held->reached = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!held->released && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return static_cast<ssize_t>(size);
+        };
+        stream_ = fopencookie(this, "w", io);
+        std::setvbuf(stream_, nullptr, _IONBF, 0);
+        SetDiagnosticStream(stream_);
+    }
+    ~HeldDiagnostics() {
+        released = true;
+        SetDiagnosticStream(nullptr);
+        std::fclose(stream_);
+    }
+    std::atomic<bool> reached{false};
+    std::atomic<bool> released{false};
+
+private:
+    std::FILE* stream_;
+};
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
         SetDiagnosticStream(nullptr);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "tavrel", "tavrel").clear();
         testing::HeaderFields fields;
-        dir.Write("a.bin", testing::MakeRom(0x1000, fields));
+        dir.Write("a.bin", testing::MakeRom(0x3000, fields));
         fields.systemType = "SEGA 32X";
         fields.domesticTitle = "\x83\x5A\x83\x4B";  // セガ in Shift-JIS
         fields.overseasTitle = "A VERY LONG OVERSEAS TITLE THAT DOES NOT FIT";
@@ -48,28 +153,53 @@ protected:
         dir.Write("sub/c.bin", testing::MakeRom(0x1000));
         folder = dir.path().string();
     }
-    void TearDown() override { SetDiagnosticStream(stdout); }
+    void TearDown() override {
+        SetDiagnosticStream(nullptr);
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "tavrel", "tavrel").clear();
+    }
 
-    std::unique_ptr<MainDialog> Open(DirectoryEnumerator* directories = nullptr) {
-        auto window = std::make_unique<MainDialog>(folder + "/tavrel", directories);
+    std::unique_ptr<MainDialog> Open(DirectoryEnumerator* directories = nullptr, const std::string& start = "") {
+        auto window = std::make_unique<MainDialog>(start.empty() ? folder : start, directories);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return window;
     }
 
     static Names Column0(const MainDialog& window) {
         Names names;
         for (int row = 0; row < window.Model()->rowCount(); ++row) {
-            names.push_back(window.Model()->CellText(row, 0).toStdString());
+            names.push_back(std::string(window.Model()->CellBytes(row, 0)));
         }
         return names;
     }
 
-    static void DoubleClickRow(MainDialog& window, int row) {
+    static void ClickRow(MainDialog& window, int row) {
         ResultListView* list = window.ResultList();
         const QRect rect = list->visualRect(window.Model()->index(row, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static void DoubleClickRow(MainDialog& window, int row) {
+        ClickRow(window, row);
+        const QRect rect = window.ResultList()->visualRect(window.Model()->index(row, 1));
+        QTest::mouseDClick(window.ResultList()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    // Clicks into the path box, replaces its text by typing, and leaves it
+    // with `key` (Tab or Enter).
+    static void TypeFolder(MainDialog& window, const QString& text, Qt::Key key) {
+        QLineEdit* box = window.PathBox();
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, key);
+    }
+
+    static void ClickTitle(MainDialog& window, int column) {
+        QHeaderView* header = window.ResultList()->header();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
 
     static void Drop(MainDialog& window, const QList<QUrl>& urls) {
@@ -81,14 +211,20 @@ protected:
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent drop(QPointF(50, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&window, &drop);
+        // The drop is handled once its event has returned.
+        QTest::qWait(20);
+        ASSERT_TRUE(WaitUntil([&] { return !window.Busy(); }));
     }
+
+    QUrl Url(const std::string& name) const { return QUrl::fromLocalFile(QString::fromStdString(folder + "/" + name)); }
 
     TempDir dir;
     std::string folder;
 };
 
 TEST_F(Window, FirstListingBeforeTheWindowIsShown) {
-    MainDialog window(folder + "/tavrel");
+    ProgressShows shows;
+    MainDialog window(folder);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(Column0(window), (Names{"..", "sub", "a.bin", "b.32x"}));
     std::vector<int> images;
@@ -98,7 +234,8 @@ TEST_F(Window, FirstListingBeforeTheWindowIsShown) {
     EXPECT_EQ(window.State().ListedFolder, folder);
     EXPECT_EQ(window.Model()->CellText(3, 5), QStringLiteral("セガ"));
     EXPECT_EQ(window.Model()->data(window.Model()->index(2, 0), Qt::DecorationRole).value<QIcon>().isNull(), false);
-    EXPECT_EQ(window.ActiveProgressDialog(), nullptr) << "the progress dialog is gone";
+    EXPECT_FALSE(window.Busy());
+    EXPECT_EQ(shows.count, 0) << "a listing this quick shows no progress dialog";
 }
 
 TEST_F(Window, LayoutTitlesAndColumns) {
@@ -107,6 +244,7 @@ TEST_F(Window, LayoutTitlesAndColumns) {
     EXPECT_TRUE(window->acceptDrops());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(window->isModal()) << "a normal top-level window";
     EXPECT_EQ(window->ChooseButton()->text(), QStringLiteral("選択"));
     EXPECT_FALSE(window->ChooseButton()->isDefault());
     EXPECT_FALSE(window->ChooseButton()->autoDefault());
@@ -115,38 +253,88 @@ TEST_F(Window, LayoutTitlesAndColumns) {
     QHeaderView* header = window->ResultList()->header();
     ASSERT_EQ(header->count(), 21);
     EXPECT_EQ(header->sectionSize(0), 200);
-    for (int column = 1; column < 21; ++column) EXPECT_EQ(header->sectionSize(column), 75);
     EXPECT_EQ(window->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("FileName"));
     EXPECT_EQ(window->Model()->headerData(20, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("CRC32"));
-    EXPECT_FALSE(header->sectionsClickable());
-    EXPECT_FALSE(window->ResultList()->isSortingEnabled());
+    EXPECT_TRUE(header->sectionsClickable());
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "listed order";
     EXPECT_FALSE(window->ResultList()->rootIsDecorated());
     EXPECT_EQ(window->ResultList()->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(window->ResultList()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(window->ResultList()->textElideMode(), Qt::ElideMiddle);
+
+    // At its smallest the window still shows the whole "選択" button.
+    window->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), window->ChooseButton()->geometry().right());
+    EXPECT_GE(window->height(), window->ChooseButton()->geometry().bottom());
+}
+
+// Every column from Type on is at least as wide as its longest text, never
+// under 75 px and at most half the window; FileName keeps 200 px.
+TEST_F(Window, ColumnsFitTheirTexts) {
+    testing::HeaderFields fields;
+    fields.memo = std::string(40, 'W');
+    dir.Write("wide.bin", testing::MakeRom(0x1000, fields));
+    auto window = Open();
+    window->resize(700, 500);
+    ResultListView* list = window->ResultList();
+    QHeaderView* header = list->header();
+    // Listing again fits the columns to the new window.
+    DoubleClickRow(*window, 1);
+    DoubleClickRow(*window, 0);
+    ASSERT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x", "wide.bin"}));
+    EXPECT_EQ(header->sectionSize(0), 200);
+    const QFontMetrics metrics = list->fontMetrics();
+    for (int column = 1; column < 21; ++column) {
+        int widest = 0;
+        for (int row = 0; row < window->Model()->rowCount(); ++row) {
+            widest = std::max(widest, metrics.horizontalAdvance(window->Model()->CellText(row, column)));
+        }
+        const int width = header->sectionSize(column);
+        EXPECT_GE(width, 75) << column;
+        EXPECT_LE(width, std::max(75, window->width() / 2)) << column;
+        if (widest < window->width() / 2 - 20) {
+            EXPECT_GT(width, widest) << "column " << column << " cuts its text";
+        }
+    }
+    const int memo = 16;
+    EXPECT_EQ(header->sectionSize(memo), window->width() / 2) << "a very long text is capped at half the window";
+    EXPECT_EQ(header->sectionSize(1), 75) << "\"Folder\" and \"File\" fit in 75 px";
 }
 
 // Dragging the divider after a column's title changes its width only for
-// columns after the first.
-TEST_F(Window, FirstColumnCannotBeResized) {
+// columns after the first; a dragged width is remembered and wins over the
+// fitted one, in this window and the next.
+TEST_F(Window, DraggedWidthsAreKeptAndRemembered) {
     auto window = Open();
     QHeaderView* header = window->ResultList()->header();
-    auto drag = [&](int column) {
+    auto drag = [&](int column, int by) {
         const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
         const int y = header->height() / 2;
         QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
-        QTest::mouseMove(header->viewport(), QPoint(edge + 20, y));
-        QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y), header->viewport()->mapToGlobal(QPointF(edge + 40, y)),
+        QTest::mouseMove(header->viewport(), QPoint(edge + by / 2, y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(edge + by, y), header->viewport()->mapToGlobal(QPointF(edge + by, y)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &move);
-        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + by, y));
     };
-    drag(0);
+    drag(0, 40);
     EXPECT_EQ(header->sectionSize(0), 200);
-    drag(1);
-    EXPECT_GT(header->sectionSize(1), 75);
+    const int before = header->sectionSize(6);
+    drag(6, -40);  // CartnameE, narrower than its text
+    const int chosen = header->sectionSize(6);
+    EXPECT_LT(chosen, before);
+    DoubleClickRow(*window, 1);  // list again
+    EXPECT_EQ(header->sectionSize(6), chosen) << "the user's width wins";
+    window->close();
+    window.reset();
+
+    auto next = Open();
+    EXPECT_EQ(next->ResultList()->header()->sectionSize(6), chosen) << "remembered";
+    EXPECT_EQ(WindowSettings().ColumnWidths().value(6), chosen);
 }
 
-TEST_F(Window, DoubleClicksEnterFoldersAndGoUp) {
+TEST_F(Window, MouseAndKeysMoveBetweenFolders) {
     auto window = Open();
     DoubleClickRow(*window, 1);  // "sub"
     EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
@@ -157,69 +345,124 @@ TEST_F(Window, DoubleClicksEnterFoldersAndGoUp) {
     DoubleClickRow(*window, 0);  // ".."
     EXPECT_EQ(window->State().ListedFolder, folder);
     EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
+    EXPECT_EQ(window->ResultList()->FirstSelectedRow(), 1) << "the folder left is selected";
+
+    ResultListView* list = window->ResultList();
+    // Enter on the selected folder row enters it; Enter on a file row does
+    // nothing; Backspace goes up.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
+    ClickRow(*window, 1);
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
+    QTest::keyClick(list, Qt::Key_Backspace);
+    EXPECT_EQ(window->State().ListedFolder, folder);
+    EXPECT_EQ(list->FirstSelectedRow(), 1);
+    // Alt+Up goes up too, and selects the folder left in its parent.
+    QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(window->State().ListedFolder, dir.path().parent_path().string());
+    const int selected = list->FirstSelectedRow();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(std::string(window->Model()->CellBytes(selected, 0)), dir.path().filename().string());
+    EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(Window, LeavingThePathBoxListsATypedFolder) {
+TEST_F(Window, TypedFoldersAreListedOnEnterOrLeavingTheBox) {
     auto window = Open();
-    auto leave = [&] {
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(window->PathBox(), &out);
-    };
-    window->PathBox()->setText(QString::fromStdString(folder + "/sub"));
-    leave();
+    TypeFolder(*window, QString::fromStdString(folder + "/sub"), Qt::Key_Return);
     EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
     EXPECT_EQ(Column0(*window), (Names{"..", "c.bin"}));
+    EXPECT_TRUE(window->PathBox()->hasFocus()) << "Enter leaves the focus in the box";
     // The same text again does nothing: the rows stay even when changed.
     window->Model()->DeleteAllRows();
-    leave();
+    QTest::keyClick(window->PathBox(), Qt::Key_Return);
+    QTest::keyClick(window->PathBox(), Qt::Key_Tab);
     EXPECT_EQ(window->Model()->rowCount(), 0);
-    window->PathBox()->setText(QString::fromStdString(folder + "/missing"));
-    leave();
+    TypeFolder(*window, QString::fromStdString(folder + "/missing"), Qt::Key_Tab);
     EXPECT_EQ(Column0(*window), (Names{".."}));
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder + "/missing");
+    EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(Window, FolderChooserLeavesTheWindowUsable) {
+// A folder whose name is not UTF-8 keeps its bytes through the path box,
+// left unedited or edited.
+TEST_F(Window, PathBoxKeepsTheBytesOfNames) {
+    const std::string sjis = "\x83\x5A\x83\x4B-roms";  // セガ-roms in Shift-JIS
+    dir.MakeFolder(sjis);
+    dir.MakeFolder(sjis + "/inner");
+    dir.Write(sjis + "/x.bin", testing::MakeRom(0x1000));
     auto window = Open();
-    auto chooser = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) return dialog;
+    const int row = [&] {
+        for (int r = 0; r < window->Model()->rowCount(); ++r) {
+            if (window->Model()->CellBytes(r, 0) == sjis) return r;
         }
-        return static_cast<QFileDialog*>(nullptr);
-    };
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    DoubleClickRow(*window, row);
+    ASSERT_EQ(window->State().ListedFolder, folder + "/" + sjis);
+    ASSERT_EQ(Column0(*window), (Names{"..", "inner", "x.bin"}));
+    QTest::mouseClick(window->PathBox(), Qt::LeftButton);
+    QTest::keyClick(window->PathBox(), Qt::Key_Tab);
+    EXPECT_EQ(window->State().ListedFolder, folder + "/" + sjis) << "an unedited box lists nothing else";
+    EXPECT_EQ(Column0(*window), (Names{"..", "inner", "x.bin"}));
+
+    QTest::mouseClick(window->PathBox(), Qt::LeftButton);
+    QTest::keyClick(window->PathBox(), Qt::Key_End);
+    QTest::keyClicks(window->PathBox(), QStringLiteral("/inner"));
+    QTest::keyClick(window->PathBox(), Qt::Key_Return);
+    EXPECT_EQ(window->State().ListedFolder, folder + "/" + sjis + "/inner");
+    EXPECT_EQ(Column0(*window), (Names{".."})) << "the edited text still names the real folder";
+
+    for (const std::string& bytes : {std::string("plain/ascii"), std::string("\xe3\x82\xbb/\xff\x80/a\xe3\x82")}) {
+        EXPECT_EQ(TextToPath(PathToText(bytes)), bytes);
+    }
+}
+
+TEST_F(Window, FolderChooserTakesInputAndStaysSingle) {
+    auto window = Open();
     QTest::mouseClick(window->ChooseButton(), Qt::LeftButton);
-    QFileDialog* dialog = chooser();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->parentWidget(), nullptr);
+    QFileDialog* chooser = VisibleChooser();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->parentWidget(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the window stays usable";
     EXPECT_TRUE(window->isEnabled());
-    dialog->reject();
-    QApplication::processEvents();
-    EXPECT_EQ(window->State().ListedFolder, folder) << "cancelling changes nothing";
+    EXPECT_EQ(chooser->directory().absolutePath().toStdString(), folder) << "opens at the listed folder";
+    // Qt's own texts are Japanese, like the window's captions.
+    auto* buttons = chooser->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
 
+    // A second click brings the same chooser forward instead of a new one.
     QTest::mouseClick(window->ChooseButton(), Qt::LeftButton);
-    dialog = chooser();
-    ASSERT_NE(dialog, nullptr);
-    dialog->setDirectory(QString::fromStdString(folder));
-    dialog->selectFile(QString::fromStdString(folder + "/sub"));
-    static_cast<QDialog*>(dialog)->accept();
-    QApplication::processEvents();
-    EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
+    EXPECT_EQ(VisibleChoosers(), 1);
+    EXPECT_EQ(VisibleChooser(), chooser);
+
+    // Escape cancels: nothing changes.
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([] { return VisibleChooser() == nullptr; }));
+    EXPECT_EQ(window->State().ListedFolder, folder);
+
+    // Typing a folder's name and pressing Enter chooses it.
+    QTest::mouseClick(window->ChooseButton(), Qt::LeftButton);
+    chooser = VisibleChooser();
+    ASSERT_NE(chooser, nullptr);
+    auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, QStringLiteral("sub"));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return window->State().ListedFolder == folder + "/sub"; }));
     EXPECT_EQ(Column0(*window), (Names{"..", "c.bin"}));
+    EXPECT_TRUE(WaitUntil([] { return VisibleChooser() == nullptr; }));
 }
 
 TEST_F(Window, DroppedFilesReplaceTheRows) {
     auto window = Open();
-    const QUrl none = QUrl::fromLocalFile(QString::fromStdString(folder + "/notes.txt"));
-    const QUrl a = QUrl::fromLocalFile(QString::fromStdString(folder + "/a.bin"));
-    const QUrl b = QUrl::fromLocalFile(QString::fromStdString(folder + "/b.32x"));
-    const QUrl sub = QUrl::fromLocalFile(QString::fromStdString(folder + "/sub"));
-
-    Drop(*window, {none, sub, QUrl(QStringLiteral("https://example.invalid/a.bin"))});
+    Drop(*window, {Url("notes.txt"), Url("sub"), QUrl(QStringLiteral("https://example.invalid/a.bin"))});
     EXPECT_EQ(window->Model()->rowCount(), 4) << "nothing recognised changes nothing";
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder);
 
-    Drop(*window, {none, a, b});
+    Drop(*window, {Url("notes.txt"), Url("a.bin"), Url("b.32x")});
     EXPECT_EQ(Column0(*window), (Names{folder + "/a.bin", folder + "/b.32x"}));
     EXPECT_EQ(window->Model()->CellText(0, 1), QStringLiteral("File"));
     EXPECT_EQ(window->Model()->ImageOf(1), 3);
@@ -227,21 +470,94 @@ TEST_F(Window, DroppedFilesReplaceTheRows) {
     EXPECT_EQ(window->State().ListedFolder, "");
     EXPECT_EQ(window->State().CurrentFolder, folder);
 
-    Drop(*window, {sub, a});
+    Drop(*window, {Url("sub"), Url("a.bin")});
     EXPECT_EQ(Column0(*window), (Names{folder + "/a.bin"}));
+
+    // A name that is not UTF-8 is dropped with its bytes.
+    const std::string odd = dir.Write("odd\xff.bin", testing::MakeRom(0x1000));
+    Drop(*window, {QUrl::fromEncoded("file://" + QByteArray(odd.data()).toPercentEncoding("/"))});
+    EXPECT_EQ(Column0(*window), (Names{odd}));
 }
 
-TEST_F(Window, EnterAndEscapeDoNothing) {
+// A drop is analysed off the window's thread: the window keeps handling
+// events, the progress dialog comes after a moment naming the file, the
+// window takes no input meanwhile, and Escape stops after the current file.
+TEST_F(Window, DropsRunOffTheWindowsThread) {
     auto window = Open();
-    window->PathBox()->setText(QString::fromStdString(folder + "/sub"));
+    ProgressShows shows;
+    HeldDiagnostics held;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    const auto fileLabel = [&] {
+        return window->ActiveProgressDialog()->findChild<QLabel*>(QStringLiteral("fileLabel"))->text();
+    };
+    RunWhen check(
+        [&] { return held.reached && ProgressShown(*window) && fileLabel().endsWith(QStringLiteral("a.bin")); },
+        [&] {
+            EXPECT_GT(ticks, 10) << "the window's thread runs on";
+            // Input to the window is not taken; Escape on it stops the drop.
+            ClickRow(*window, 2);
+            EXPECT_EQ(window->ResultList()->FirstSelectedRow(), -1);
+            QTest::keyClick(window->ResultList(), Qt::Key_Escape);
+            ProgressDialog* progress = window->ActiveProgressDialog();
+            EXPECT_FALSE(progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled());
+            EXPECT_TRUE(progress->findChild<QLabel*>(QStringLiteral("stoppingLabel"))->isVisible());
+            held.released = true;
+        });
+    Drop(*window, {Url("a.bin"), Url("b.32x")});
+    EXPECT_TRUE(check.done);
+    EXPECT_EQ(shows.count, 1);
+    EXPECT_EQ(Column0(*window), (Names{folder + "/a.bin"})) << "stopped after the file being read";
+    EXPECT_FALSE(window->Busy());
+}
+
+TEST_F(Window, EnterAndEscapeNeverCloseTheWindow) {
+    auto window = Open();
     for (QWidget* target : {static_cast<QWidget*>(window->PathBox()), static_cast<QWidget*>(window->ResultList()),
                             static_cast<QWidget*>(window.get())}) {
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) QTest::keyClick(target, key);
     }
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->State().ListedFolder, folder) << "Enter does not take the typed path";
+    EXPECT_EQ(window->State().ListedFolder, folder);
     window->close();
     EXPECT_FALSE(window->isVisible()) << "the close command does end it";
+}
+
+TEST_F(Window, SortingByAColumnTitle) {
+    auto window = Open();
+    ClickTitle(*window, 2);  // FileSize, as a number: 4096 before 12288
+    EXPECT_EQ(Column0(*window), (Names{"..", "sub", "b.32x", "a.bin"}));
+    EXPECT_EQ(window->ResultList()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    ClickTitle(*window, 2);
+    EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"})) << "again reverses; folders stay on top";
+    ClickTitle(*window, 4);  // SEGA_ID as text
+    EXPECT_EQ(Column0(*window), (Names{"..", "sub", "b.32x", "a.bin"}));
+    // Selection follows its row.
+    ClickRow(*window, 3);
+    ClickTitle(*window, 4);
+    EXPECT_EQ(std::string(window->Model()->CellBytes(window->ResultList()->FirstSelectedRow(), 0)), "a.bin");
+    // A new listing starts in listed order.
+    DoubleClickRow(*window, 1);
+    DoubleClickRow(*window, 0);
+    EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
+    EXPECT_EQ(window->ResultList()->header()->sortIndicatorSection(), -1);
+}
+
+TEST_F(Window, GeometryAndLastFolderAreRemembered) {
+    auto window = Open();
+    window->resize(900, 600);
+    DoubleClickRow(*window, 1);
+    window->close();
+    EXPECT_EQ(WindowSettings().LastFolder(), folder + "/sub");
+    window.reset();
+    auto next = Open();
+    EXPECT_EQ(next->size(), QSize(900, 600));
+    // After a drop the folder listed before it is remembered.
+    Drop(*next, {Url("a.bin")});
+    next->close();
+    EXPECT_EQ(WindowSettings().LastFolder(), folder);
 }
 
 TEST_F(Window, ContextMenuHasFourItemsThatChangeNothing) {
@@ -255,53 +571,58 @@ TEST_F(Window, ContextMenuHasFourItemsThatChangeNothing) {
             texts << action->text();
             commands << action->data();
         }
-        menu->actions().at(2)->trigger();
-        menu->close();
+        // Choose the third item with the keyboard.
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
     });
-    window->ShowContextMenu();
+    const QPoint at = window->ResultList()->viewport()->rect().center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, window->ResultList()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(window->ResultList()->viewport(), &right);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("ﾘﾈｰﾑ(日本語)"), QStringLiteral("ﾘﾈｰﾑ(英語)"), QStringLiteral("分割"),
                                   QStringLiteral("結合")}));
     EXPECT_EQ(commands, (QList<QVariant>{32773, 32774, 32771, 32772}));
     EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder);
-
-    // A right click in the list asks for the same menu.
-    bool asked = false;
-    QObject::connect(window->ResultList(), &QWidget::customContextMenuRequested, [&] { asked = true; });
-    QTimer::singleShot(0, [] {
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    });
-    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(10, 10), window->ResultList()->viewport()->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(window->ResultList()->viewport(), &right);
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(Window, F1OpensTheAboutBox) {
     auto window = Open();
     QString title, text;
     bool closedByEscape = false;
-    QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(about, nullptr);
+    RunWhen escape([] { return OpenAbout() != nullptr; }, [&] {
+        AboutDialog* about = OpenAbout();
         title = about->windowTitle();
         text = about->findChild<QLabel*>(QStringLiteral("aboutText"))->text();
         QTest::keyClick(about, Qt::Key_Escape);
         closedByEscape = !about->isVisible();
     });
     QTest::keyClick(window->ResultList(), Qt::Key_F1);
+    EXPECT_TRUE(escape.done);
     EXPECT_EQ(title, QStringLiteral("Halvane1のﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(text, QStringLiteral("Halvane1 Version 1.0"));
     EXPECT_TRUE(closedByEscape);
 
-    bool closedByEnter = false;
-    QTimer::singleShot(0, [&] {
-        auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(about, nullptr);
+    // With an edited path in the box, F1 first lists it, then opens the box.
+    std::string listedWhenOpen;
+    bool busyWhenOpen = true;
+    window->activateWindow();  // back from the about box, as a window manager does
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::mouseClick(window->PathBox(), Qt::LeftButton);
+    QTest::keyClick(window->PathBox(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(window->PathBox(), QString::fromStdString(folder + "/sub"));
+    RunWhen enter([] { return OpenAbout() != nullptr; }, [&] {
+        AboutDialog* about = OpenAbout();
+        listedWhenOpen = window->State().ListedFolder;
+        busyWhenOpen = window->Busy();
         QTest::keyClick(about, Qt::Key_Return);
-        closedByEnter = !about->isVisible();
     });
-    window->ShowAbout();
-    EXPECT_TRUE(closedByEnter);
+    QTest::keyClick(window->PathBox(), Qt::Key_F1);
+    EXPECT_TRUE(enter.done);
+    EXPECT_EQ(listedWhenOpen, folder + "/sub");
+    EXPECT_FALSE(busyWhenOpen);
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -319,41 +640,48 @@ TEST_F(Window, CancellingAScan) {
         };
         auto window = Open(&held);
         pressed = false;
-        QTimer::singleShot(0, [&] {
+        RunWhen check([&] { return ProgressShown(*window); }, [&] {
             ProgressDialog* progress = window->ActiveProgressDialog();
-            ASSERT_NE(progress, nullptr);
             EXPECT_EQ(progress->windowTitle(), QStringLiteral("処理中"));
             EXPECT_FALSE(progress->windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_EQ(QApplication::activeModalWidget(), progress);
+            auto* count = progress->findChild<QLabel*>(QStringLiteral("countLabel"));
+            EXPECT_TRUE(count->text().startsWith(QLatin1Char('0'))) << count->text().toStdString();
+            auto* button = progress->findChild<QPushButton*>(QStringLiteral("cancelButton"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), QStringLiteral("ｷｬﾝｾﾙ"));
             if (escape) {
                 QTest::keyClick(progress, Qt::Key_Escape);
                 EXPECT_TRUE(progress->isVisible()) << "Escape only asks the worker to stop";
             } else {
-                auto* button = progress->findChild<QPushButton*>(QStringLiteral("cancelButton"));
-                ASSERT_NE(button, nullptr);
-                EXPECT_EQ(button->text(), QStringLiteral("ｷｬﾝｾﾙ"));
-                button->click();
+                QTest::mouseClick(button, Qt::LeftButton);
             }
+            EXPECT_FALSE(button->isEnabled()) << "pressed once, it says so";
+            EXPECT_TRUE(progress->findChild<QLabel*>(QStringLiteral("stoppingLabel"))->isVisible());
             pressed = true;
         });
-        window->PathBox()->setText(QString::fromStdString(folder + "/"));
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(window->PathBox(), &out);
+        TypeFolder(*window, QString::fromStdString(folder + "/"), Qt::Key_Return);
+        EXPECT_TRUE(check.done);
         // Entries ".", ".." and then the hold: the third entry ("a.bin", a
         // file) ends the folder pass, so only the parent row stays.
         EXPECT_EQ(Column0(*window), (Names{".."})) << (escape ? "Escape" : "button");
         EXPECT_EQ(window->State().ListedFolder, folder + "/");
         EXPECT_EQ(window->PathBox()->text().toStdString(), folder + "/");
-        EXPECT_EQ(window->ActiveProgressDialog(), nullptr);
+        EXPECT_FALSE(window->Busy());
     }
 }
 
-TEST_F(Window, BadNamesShowReadably) {
+TEST_F(Window, BadNamesAndBytesShowReadably) {
     TempDir names;
     for (const char* name : {"bad\xff.bin", "tab\there.bin", "new\nline.bin"}) names.Write(name, testing::MakeRom(0x1000));
-    MainDialog window(names.path().string() + "/tavrel");
+    testing::HeaderFields fields;
+    fields.domesticTitle = "A\xA0" "B\xFD\x80";  // single bytes code page 932 keeps apart
+    names.Write("title.bin", testing::MakeRom(0x1000, fields));
+    MainDialog window(names.path().string());
     EXPECT_EQ(window.Model()->CellText(1, 0), QStringLiteral("bad\uFFFD.bin"));
     EXPECT_EQ(window.Model()->CellText(2, 0), QStringLiteral("new\u240Aline.bin"));
     EXPECT_EQ(window.Model()->CellText(3, 0), QStringLiteral("tab\u2409here.bin"));
+    EXPECT_EQ(window.Model()->CellText(4, 5), QStringLiteral("A<A0>B<FD><80>"));
     // What is shown is only a picture of the name: the row keeps its bytes.
     EXPECT_EQ(window.Model()->CellBytes(3, 0), "tab\there.bin");
 }
@@ -376,19 +704,18 @@ TEST_F(Window, ResizingKeepsTheListsCorner) {
 TEST_F(Window, CopyAndTooltips) {
     auto window = Open();
     ResultListView* list = window->ResultList();
-    list->selectionModel()->select(window->Model()->index(3, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list->selectionModel()->select(window->Model()->index(2, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    list->setFocus();
+    ClickRow(*window, 3);
+    const QRect second = list->visualRect(window->Model()->index(2, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("FileName\tType\tFileSize")));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("a.bin\tFile\t4096\t")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("a.bin\tFile\t12288\t")));
     EXPECT_TRUE(lines[2].contains(QStringLiteral("\tセガ\t")));
 
     // A cell whose text does not fit shows it whole as a tooltip.
+    window->ResultList()->header()->resizeSection(6, 80);
     const QRect cell = list->visualRect(window->Model()->index(3, 6));
     QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(list->viewport(), &help);
@@ -405,7 +732,12 @@ TEST_F(Window, CopyAndTooltips) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Remembered settings go to a folder of the test's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tavrel"));
+    tavrel::InstallJapaneseTranslations(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

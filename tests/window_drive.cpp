@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    tavrel::MainDialog window(std::string(argv[1]) + "/tavrel");
+    tavrel::MainDialog window(argv[1]);
     std::printf("listed %d rows\n", window.Model()->rowCount());
     QList<QUrl> urls;
     for (int i = 2; i < argc; ++i) urls << QUrl::fromLocalFile(QFile::decodeName(argv[i]));

@@ -14,20 +14,19 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
+#include "common/report_writer.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
-#include "common/report_writer.h"
 #include "ui/about_dialog.h"
 #include "ui/dialog_units.h"
-#include "ui/progress_dialog.h"
+#include "ui/path_text.h"
 #include "ui/queued_row_sink.h"
 #include "ui/result_list_model.h"
 #include "ui/result_list_view.h"
@@ -37,13 +36,30 @@ namespace tavrel {
 
 namespace {
 
-std::string EncodePath(const QString& path) {
+std::string EncodeName(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-bool IsSwallowedKey(const QKeyEvent* key) {
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The popup menu's items: text and command id. Nothing carries them out.
@@ -60,7 +76,7 @@ constexpr MenuItem kContextMenuItems[] = {
 
 }  // namespace
 
-// The result list as the window's own thread uses it (navigation and drops).
+// The result list as navigation reads it on the window's own thread.
 class MainDialog::ListSink : public RowSink {
 public:
     ListSink(ResultListModel* model, ResultListView* view) : model_(model), view_(view) {}
@@ -78,7 +94,7 @@ private:
     ResultListView* view_;
 };
 
-MainDialog::MainDialog(const std::string& executablePath, DirectoryEnumerator* directories, QWidget* parent)
+MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* directories, QWidget* parent)
     : QDialog(parent),
       directories_(directories != nullptr ? directories : &posixDirectories_),
       model_(new ResultListModel(this)),
@@ -87,7 +103,8 @@ MainDialog::MainDialog(const std::string& executablePath, DirectoryEnumerator* d
       chooseButton_(new QPushButton(QStringLiteral("選択"), this)),
       workerSink_(new QueuedRowSink(model_, this)),
       listSink_(std::make_unique<ListSink>(model_, list_)),
-      navigator_(state_, [this] { ScanCurrentFolder(); }) {
+      navigator_(
+          state_, [this] { ScanCurrentFolder(); }, [this](std::string_view name) { SelectFolderRow(name); }) {
     setFont(DialogFont());
     const DialogUnits units(font());
     setWindowTitle(QString::fromUtf8(version::kWindowTitle));
@@ -96,10 +113,14 @@ MainDialog::MainDialog(const std::string& executablePath, DirectoryEnumerator* d
     setWindowIcon(QIcon(QStringLiteral(":/res/app-icon.png")));
     setSizeGripEnabled(false);
     setAcceptDrops(true);
-    resize(units.Size(470, 313));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    // Never so small that "選択" leaves the window.
+    setMinimumSize(units.Size(314, 90));
+    if (!restoreGeometry(settings_.Geometry())) {
+        resize(units.Size(470, 313));
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
     }
 
     pathBox_->setObjectName(QStringLiteral("pathBox"));
@@ -110,7 +131,10 @@ MainDialog::MainDialog(const std::string& executablePath, DirectoryEnumerator* d
     list_->setObjectName(QStringLiteral("resultList"));
     list_->setModel(model_);
     list_->SetUpColumns();
-    list_->setGeometry(units.Rect(0, 47, 470, 266));
+    list_->SetUserWidths(settings_.ColumnWidths());
+    list_->setGeometry(ListGeometry(units.Rect(0, 47, 470, 266), size()));
+    connect(list_, &ResultListView::ColumnWidthChosen, this,
+            [this](int column, int width) { settings_.SetColumnWidth(column, width); });
 
     chooseButton_->setObjectName(QStringLiteral("chooseButton"));
     chooseButton_->setGeometry(units.Rect(281, 25, 29, 15));
@@ -128,63 +152,104 @@ MainDialog::MainDialog(const std::string& executablePath, DirectoryEnumerator* d
     auto* copy = new QShortcut(QKeySequence::Copy, list_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(copy, &QShortcut::activated, this, &MainDialog::CopySelectedRows);
 
-    // Enter and Escape are dropped before any control of this window sees them.
+    // Keys are looked at before any control of this window sees them.
     qApp->installEventFilter(this);
 
-    navigator_.Start(executablePath);
+    navigator_.Start(startFolder);
     pathBox_->setFocus(Qt::OtherFocusReason);
 }
 
-MainDialog::~MainDialog() { qApp->removeEventFilter(this); }
-
-void MainDialog::ScanCurrentFolder() {
-    auto* dialog = new ProgressDialog(this, [this](const CancelFlag& cancel) {
-        ScanWorker(state_, *directories_, *workerSink_, cancel);
-    });
-    activeProgressDialog_ = dialog;
-    dialog->exec();
-    // The dialog is freed only once the worker thread has ended.
-    dialog->WaitForWorker();
-    workerSink_->Flush();
-    activeProgressDialog_ = nullptr;
-    delete dialog;
-    state_.PathBoxText = state_.ListedFolder;
-    ShowPathBoxText();
+MainDialog::~MainDialog() {
+    qApp->removeEventFilter(this);
+    if (chooser_) chooser_->close();
 }
 
-void MainDialog::ShowPathBoxText() { pathBox_->setText(DecodeFileName(state_.PathBoxText)); }
+void MainDialog::RunInBackground(ProgressDialog::Work work) {
+    ProgressDialog dialog(this);
+    activeProgressDialog_ = &dialog;
+    dialog.Run(std::move(work));
+    workerSink_->Flush();
+    activeProgressDialog_ = nullptr;
+    if (pendingChoice_) {
+        // The chooser answered while the work ran: its answer is taken now.
+        const std::optional<std::string> chosen = *pendingChoice_;
+        pendingChoice_.reset();
+        QTimer::singleShot(0, this, [this, chosen] { OnFolderChosen(chosen); });
+    }
+    if (closeWhenIdle_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainDialog::ScanCurrentFolder() {
+    RunInBackground([this](const CancelFlag& cancel, ScanProgress& progress) {
+        ScanWorker(state_, *directories_, *workerSink_, cancel, &progress);
+    });
+    state_.PathBoxText = state_.ListedFolder;
+    ShowPathBoxText();
+    FitColumns();
+}
+
+void MainDialog::ShowPathBoxText() { pathBox_->setText(PathToText(state_.PathBoxText)); }
+
+void MainDialog::FitColumns() { list_->FitColumns(width() / 2); }
+
+void MainDialog::SelectFolderRow(std::string_view name) {
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->CellBytes(row, 1) == "Folder" && model_->CellBytes(row, 0) == name) {
+            const QModelIndex index = model_->index(row, 0);
+            list_->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            list_->scrollTo(index);
+            return;
+        }
+    }
+}
 
 void MainDialog::OnPathBoxKillFocus() {
-    if (activeProgressDialog_ != nullptr) return;  // the scan's own dialog took the focus
-    navigator_.OnPathBoxKillFocus(EncodePath(pathBox_->text()));
+    if (Busy()) return;  // the work's own dialog took the focus
+    navigator_.OnPathBoxKillFocus(TextToPath(pathBox_->text()));
 }
 
 void MainDialog::OnResultListDoubleClick() {
-    if (activeProgressDialog_ != nullptr) return;
+    if (Busy()) return;
     navigator_.OnResultListDoubleClick(*listSink_);
 }
 
 void MainDialog::OnChooseFolderButton() {
+    if (chooser_) {
+        // One chooser at a time: a further click brings it back to the front.
+        chooser_->show();
+        chooser_->raise();
+        chooser_->activateWindow();
+        return;
+    }
     // The chooser has no owner: the window stays usable while it is open,
     // and its answer is compared with the listed folder when it comes.
-    auto* chooser = new QFileDialog(nullptr);
+    const std::string& at = state_.ListedFolder.empty() ? state_.CurrentFolder : state_.ListedFolder;
+    const QByteArray atBytes(at.empty() ? "/" : at.data(), at.empty() ? 1 : static_cast<qsizetype>(at.size()));
+    auto* chooser = new QFileDialog(nullptr, QString(), QFile::decodeName(atBytes));
+    chooser_ = chooser;
     chooser->setObjectName(QStringLiteral("folderChooser"));
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->setWindowModality(Qt::NonModal);
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    QPointer<MainDialog> self(this);
-    connect(chooser, &QFileDialog::finished, chooser, [self, chooser](int result) {
-        if (!self) return;
+    chooser->setWindowIcon(windowIcon());
+    connect(chooser, &QFileDialog::finished, this, [this, chooser](int result) {
         std::optional<std::string> chosen;
         if (result == QDialog::Accepted && !chooser->selectedFiles().isEmpty()) {
-            chosen = EncodePath(chooser->selectedFiles().first());
+            chosen = EncodeName(chooser->selectedFiles().first());
         }
-        if (self->activeProgressDialog_ != nullptr) return;
-        self->navigator_.OnChooseFolderButton(chosen);
+        OnFolderChosen(chosen);
     });
-    connect(this, &QObject::destroyed, chooser, &QWidget::close);
     chooser->show();
+}
+
+void MainDialog::OnFolderChosen(const std::optional<std::string>& chosen) {
+    if (Busy()) {
+        pendingChoice_ = chosen;
+        return;
+    }
+    navigator_.OnChooseFolderButton(chosen);
 }
 
 std::unique_ptr<QMenu> MainDialog::BuildContextMenu() {
@@ -198,16 +263,22 @@ std::unique_ptr<QMenu> MainDialog::BuildContextMenu() {
 }
 
 void MainDialog::ShowContextMenu() {
+    if (Busy()) return;
     std::unique_ptr<QMenu> menu = BuildContextMenu();
     menu->exec(QCursor::pos());
 }
 
 void MainDialog::ShowAbout() {
+    if (Busy()) return;
+    // What leaving the path box starts is finished before the about box
+    // takes the focus.
+    if (pathBox_->hasFocus()) OnPathBoxKillFocus();
     AboutDialog about(this);
     about.exec();
 }
 
 void MainDialog::CopySelectedRows() {
+    if (Busy()) return;
     std::vector<int> rows;
     for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
     if (rows.empty()) return;
@@ -234,18 +305,29 @@ void MainDialog::CopySelectedRows() {
     std::free(buffer);
 }
 
-int MainDialog::DropUrls(const QList<QUrl>& urls) {
-    if (activeProgressDialog_ != nullptr) return 0;
-    std::vector<std::string> paths;
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile()) paths.push_back(EncodePath(url.toLocalFile()));
-    }
-    const int recognised = HandleDroppedFiles(state_, *listSink_, paths);
+int MainDialog::DropPaths(const std::vector<std::string>& paths) {
+    if (Busy() || paths.empty()) return 0;
+    int recognised = 0;
+    RunInBackground([this, &paths, &recognised](const CancelFlag& cancel, ScanProgress& progress) {
+        recognised = HandleDroppedFiles(state_, *workerSink_, paths, &cancel, &progress);
+    });
     if (recognised > 0) {
         ShowPathBoxText();
+        FitColumns();
         if (model_->rowCount() > 1) list_->scrollTo(model_->index(1, 0));
     }
     return recognised;
+}
+
+int MainDialog::DropUrls(const QList<QUrl>& urls) {
+    std::vector<std::string> paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile()) continue;
+        // The path's own bytes, whatever their encoding.
+        const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        paths.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    return DropPaths(paths);
 }
 
 QRect MainDialog::ListGeometry(const QRect& current, const QSize& client) {
@@ -254,14 +336,48 @@ QRect MainDialog::ListGeometry(const QRect& current, const QSize& client) {
     return QRect(left, top, std::max(0, client.width() - 2 * left), std::max(0, client.height() - left - top));
 }
 
-bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget != nullptr && widget->window() == this && IsSwallowedKey(static_cast<QKeyEvent*>(event))) {
-            return true;
+// Keys for this window's controls: Enter takes the typed folder in the path
+// box and enters the selected folder row in the list; Backspace and Alt+Up in
+// the list go up. Enter and Escape never reach the dialog, which would close.
+bool MainDialog::FilterKey(QObject* watched, QKeyEvent* key) {
+    const bool inList = watched == list_ || watched == list_->viewport();
+    if (IsEnter(key)) {
+        if (watched == pathBox_) {
+            OnPathBoxKillFocus();
+        } else if (inList) {
+            OnResultListDoubleClick();
         }
+        return true;
     }
-    if (watched == pathBox_ && event->type() == QEvent::FocusOut) OnPathBoxKillFocus();
+    if (key->key() == Qt::Key_Escape) return true;
+    if (inList && ((key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) ||
+                   (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier))) {
+        navigator_.GoUp();
+        return true;
+    }
+    return false;
+}
+
+bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this) return QDialog::eventFilter(watched, event);
+    if (Busy() && IsUserInput(event->type())) {
+        // The window takes no input while work runs; Escape stops the work.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            activeProgressDialog_->OnCancelButton();
+        }
+        event->ignore();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && FilterKey(watched, static_cast<QKeyEvent*>(event))) return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEnter(key) || key->key() == Qt::Key_Escape) return true;
+    }
+    if (watched == pathBox_ && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        OnPathBoxKillFocus();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -281,18 +397,31 @@ void MainDialog::dragMoveEvent(QDragMoveEvent* event) {
 void MainDialog::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasUrls()) return;
     event->acceptProposedAction();
-    DropUrls(event->mimeData()->urls());
+    const QList<QUrl> urls = event->mimeData()->urls();
+    // The drop's source waits for this handler: the work starts once it has
+    // returned.
+    QTimer::singleShot(0, this, [this, urls] { DropUrls(urls); });
 }
 
 // Only the close command ends the window: Escape and the dialog's own reject
 // do nothing.
 void MainDialog::reject() {}
 
-}  // namespace tavrel
-
-namespace tavrel {
+void MainDialog::SaveSettings() {
+    settings_.SetGeometry(saveGeometry());
+    settings_.SetLastFolder(state_.ListedFolder.empty() ? state_.CurrentFolder : state_.ListedFolder);
+}
 
 void MainDialog::closeEvent(QCloseEvent* event) {
+    if (Busy()) {
+        // Closing stops the work; the window closes once it has stopped.
+        activeProgressDialog_->OnCancelButton();
+        closeWhenIdle_ = true;
+        event->ignore();
+        return;
+    }
+    SaveSettings();
+    if (chooser_) chooser_->close();
     done(QDialog::Rejected);
     event->accept();
 }

@@ -4,13 +4,19 @@
 #pragma once
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "listing/directory_enumeration.h"
 #include "listing/folder_state.h"
 #include "listing/navigation.h"
 #include "listing/row_sink.h"
+#include "ui/progress_dialog.h"
+#include "ui/window_settings.h"
 
 class QLineEdit;
 class QMenu;
@@ -18,7 +24,6 @@ class QPushButton;
 
 namespace tavrel {
 
-class ProgressDialog;
 class QueuedRowSink;
 class ResultListModel;
 class ResultListView;
@@ -26,15 +31,16 @@ class ResultListView;
 class MainDialog : public QDialog {
     Q_OBJECT
 public:
-    // Lists the folder that holds `executablePath` before returning, so the
-    // first listing is complete before the window is first shown. Tests may
-    // pass their own directory enumeration.
-    explicit MainDialog(const std::string& executablePath, DirectoryEnumerator* directories = nullptr,
+    // Lists `startFolder` before returning, so the first listing is complete
+    // before the window is first shown. Tests may pass their own directory
+    // enumeration.
+    explicit MainDialog(const std::string& startFolder, DirectoryEnumerator* directories = nullptr,
                         QWidget* parent = nullptr);
     ~MainDialog() override;
 
     void ScanCurrentFolder();
-    // The drop handling for a list of URLs; returns the recognised count.
+    // Takes paths exactly as a drop; returns the recognised count.
+    int DropPaths(const std::vector<std::string>& paths);
     int DropUrls(const QList<QUrl>& urls);
     // The popup menu of a right click, built anew each time.
     std::unique_ptr<QMenu> BuildContextMenu();
@@ -49,6 +55,9 @@ public:
     QLineEdit* PathBox() const { return pathBox_; }
     QPushButton* ChooseButton() const { return chooseButton_; }
     ProgressDialog* ActiveProgressDialog() const { return activeProgressDialog_; }
+    QFileDialog* FolderChooser() const { return chooser_; }
+    // True while a listing or a drop runs.
+    bool Busy() const { return activeProgressDialog_ != nullptr; }
 
 public slots:
     void OnPathBoxKillFocus();
@@ -69,11 +78,20 @@ protected:
 private:
     class ListSink;
 
+    // Runs work off the window's thread behind the progress dialog; the
+    // window takes no input meanwhile, except Escape, which stops it.
+    void RunInBackground(ProgressDialog::Work work);
+    bool FilterKey(QObject* watched, QKeyEvent* key);
     void ShowPathBoxText();
+    void SelectFolderRow(std::string_view name);
+    void OnFolderChosen(const std::optional<std::string>& chosen);
+    void FitColumns();
+    void SaveSettings();
 
     FolderState state_;
     PosixDirectoryEnumerator posixDirectories_;
     DirectoryEnumerator* directories_;
+    WindowSettings settings_;
     ResultListModel* model_;
     ResultListView* list_;
     QLineEdit* pathBox_;
@@ -82,6 +100,9 @@ private:
     std::unique_ptr<ListSink> listSink_;
     FolderNavigator navigator_;
     ProgressDialog* activeProgressDialog_ = nullptr;
+    QPointer<QFileDialog> chooser_;
+    std::optional<std::optional<std::string>> pendingChoice_;  // a chooser answer that came during work
+    bool closeWhenIdle_ = false;
 };
 
 }  // namespace tavrel

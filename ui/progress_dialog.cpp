@@ -1,49 +1,83 @@
 #include "ui/progress_dialog.h"
 
 #include <QCloseEvent>
-#include <QMetaObject>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "ui/dialog_units.h"
+#include "ui/result_list_model.h"
 
 namespace tavrel {
 
-ProgressDialog::ProgressDialog(QWidget* owner, std::function<void(const CancelFlag&)> work)
-    : QDialog(owner), work_(std::move(work)) {
+ProgressDialog::ProgressDialog(QWidget* owner) : QDialog(owner) {
     setFont(DialogFont());
     const DialogUnits units(font());
     setWindowTitle(QStringLiteral("処理中"));
     // A caption and no close button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(units.Size(131, 57));
-    setModal(true);
+    setFixedSize(units.Size(200, 70));
+    setWindowModality(Qt::ApplicationModal);
 
-    auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(units.Rect(40, 21, 50, 16));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &ProgressDialog::OnCancelButton);
+    count_ = new QLabel(this);
+    count_->setObjectName(QStringLiteral("countLabel"));
+    count_->setGeometry(units.Rect(7, 6, 186, 9));
+    file_ = new QLabel(this);
+    file_->setObjectName(QStringLiteral("fileLabel"));
+    file_->setGeometry(units.Rect(7, 17, 186, 9));
+    stopping_ = new QLabel(QStringLiteral("現在のファイルを読み終えたら停止します"), this);
+    stopping_->setObjectName(QStringLiteral("stoppingLabel"));
+    stopping_->setGeometry(units.Rect(7, 28, 186, 9));
+    stopping_->hide();
+
+    cancel_ = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setGeometry(units.Rect(75, 45, 50, 16));
+    cancel_->setAutoDefault(false);
+    connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::OnCancelButton);
+    ShowProgress();
 }
 
-ProgressDialog::~ProgressDialog() { WaitForWorker(); }
-
-void ProgressDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (started_) return;
-    started_ = true;
-    CancelRequested.store(0, std::memory_order_relaxed);
-    WorkerThread = std::thread([this] {
-        work_(CancelRequested);
-        // The worker's last step: end the modal run on the window's thread.
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
-    });
-}
-
-void ProgressDialog::WaitForWorker() {
+ProgressDialog::~ProgressDialog() {
     if (WorkerThread.joinable()) WorkerThread.join();
 }
 
-void ProgressDialog::OnCancelButton() { CancelRequested.store(1, std::memory_order_relaxed); }
+void ProgressDialog::Run(Work work) {
+    CancelRequested.store(0, std::memory_order_relaxed);
+    QEventLoop loop;
+    connect(this, &ProgressDialog::WorkerEnded, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer appear;
+    appear.setSingleShot(true);
+    connect(&appear, &QTimer::timeout, this, [this] {
+        ShowProgress();
+        show();
+    });
+    QTimer refresh;
+    connect(&refresh, &QTimer::timeout, this, &ProgressDialog::ShowProgress);
+    appear.start(kShowDelayMs);
+    refresh.start(100);
+    WorkerThread = std::thread([this, work = std::move(work)] {
+        work(CancelRequested, progress_);
+        emit WorkerEnded();
+    });
+    loop.exec();
+    WorkerThread.join();
+    hide();
+}
+
+void ProgressDialog::ShowProgress() {
+    count_->setText(QStringLiteral("%1 件処理しました").arg(progress_.EntriesDone()));
+    const QString name = ShowInvisibles(DecodeFileName(progress_.CurrentFile()));
+    file_->setText(file_->fontMetrics().elidedText(name, Qt::ElideMiddle, file_->width()));
+}
+
+void ProgressDialog::OnCancelButton() {
+    CancelRequested.store(1, std::memory_order_relaxed);
+    cancel_->setEnabled(false);
+    stopping_->show();
+}
 
 void ProgressDialog::reject() { OnCancelButton(); }
 

@@ -1,41 +1,61 @@
-// The small modal dialog shown while a folder is listed, with one cancel
-// button. It starts the scan worker's thread when it is shown and ends its
-// modal run when the worker is done.
+// The small dialog of a listing or a drop under way, with one cancel button.
+// The work runs on a worker thread at once; the dialog shows itself, modal,
+// only when the work lasts longer than a moment, and then shows how many
+// entries are done and which file is being read.
 #pragma once
 
 #include <QDialog>
 #include <functional>
 #include <thread>
 
+#include "listing/scan_progress.h"
 #include "listing/scan_worker.h"
+
+class QLabel;
+class QPushButton;
 
 namespace tavrel {
 
 class ProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    // `work` runs on the worker thread with this dialog's cancel flag.
-    ProgressDialog(QWidget* owner, std::function<void(const CancelFlag&)> work);
+    using Work = std::function<void(const CancelFlag&, ScanProgress&)>;
+
+    // How long work may run before the dialog appears.
+    static constexpr int kShowDelayMs = 300;
+
+    explicit ProgressDialog(QWidget* owner);
     ~ProgressDialog() override;
 
+    // Runs `work` on the worker thread and returns once that thread has
+    // ended, handling the window's events meanwhile.
+    void Run(Work work);
+
     CancelFlag CancelRequested{0};
-    // Waits until the worker thread has ended.
-    void WaitForWorker();
+
+signals:
+    void WorkerEnded();
 
 public slots:
+    // Asks the worker to stop after the file it is reading; the button is
+    // disabled and says so.
     void OnCancelButton();
     // Escape and the window manager's close act as the cancel button: only
-    // the worker ends the dialog.
+    // the worker's end closes the dialog.
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    std::function<void(const CancelFlag&)> work_;
+    void ShowProgress();
+
+    ScanProgress progress_;
     std::thread WorkerThread;
-    bool started_ = false;
+    QLabel* count_;
+    QLabel* file_;
+    QLabel* stopping_;
+    QPushButton* cancel_;
 };
 
 }  // namespace tavrel

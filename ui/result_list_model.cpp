@@ -1,6 +1,9 @@
 #include "ui/result_list_model.h"
 
 #include <QFile>
+#include <algorithm>
+#include <charconv>
+#include <numeric>
 
 #include "common/code_page_932.h"
 
@@ -114,7 +117,69 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kColumnCount)) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(kColumnTitles[section]);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
     return {};
+}
+
+namespace {
+
+// ".." first, then folders, then files, whatever the order asked for.
+int RowGroup(const StoredRow& row) {
+    if (row.Cell(1) != "Folder") return 2;
+    return row.Cell(0) == ".." ? 0 : 1;
+}
+
+std::uint64_t SizeValue(std::string_view text) {
+    std::uint64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+void ResultListModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= static_cast<int>(kColumnCount) || rows_.size() < 2) return;
+    const std::size_t count = rows_.size();
+    std::vector<int> groups(count);
+    std::vector<std::uint64_t> numbers;
+    std::vector<QString> texts;
+    const bool numeric = column == 2;  // FileSize
+    if (numeric) numbers.resize(count); else texts.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        groups[i] = RowGroup(rows_[i]);
+        if (numeric) {
+            numbers[i] = SizeValue(rows_[i].Cell(2));
+        } else {
+            texts[i] = CellText(static_cast<int>(i), column);
+        }
+    }
+    auto less = [&](std::size_t a, std::size_t b) {
+        if (numeric) return numbers[a] < numbers[b];
+        const int folded = texts[a].compare(texts[b], Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : texts[a].compare(texts[b], Qt::CaseSensitive) < 0;
+    };
+    std::vector<std::size_t> sequence(count);
+    std::iota(sequence.begin(), sequence.end(), std::size_t{0});
+    std::stable_sort(sequence.begin(), sequence.end(), [&](std::size_t a, std::size_t b) {
+        if (groups[a] != groups[b]) return groups[a] < groups[b];
+        return order == Qt::AscendingOrder ? less(a, b) : less(b, a);
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<StoredRow> sorted;
+    sorted.reserve(count);
+    std::vector<int> newRowOf(count);
+    for (std::size_t to = 0; to < count; ++to) {
+        newRowOf[sequence[to]] = static_cast<int>(to);
+        sorted.push_back(std::move(rows_[sequence[to]]));
+    }
+    rows_.swap(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& index : before) after << this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ResultListModel::DeleteAllRows() {

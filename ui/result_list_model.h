@@ -35,6 +35,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Sorts by a column, FileSize as a number and the others as text; the
+    // ".." row and the folder rows stay on top in their own groups. Rows that
+    // compare equal keep their order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     void DeleteAllRows();
     void AppendRows(std::vector<StoredRow>&& rows);
     std::string_view CellBytes(int row, int column) const;

@@ -4,22 +4,29 @@
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QToolTip>
+#include <algorithm>
 
 #include "listing/result_row.h"
+#include "ui/result_list_model.h"
 
 namespace tavrel {
+
+namespace {
+// Room around a cell's text: the style's margins on both sides.
+constexpr int kCellPadding = 14;
+}  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
-    setSortingEnabled(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAllColumnsShowFocus(true);
     setIconSize(QSize(16, 16));
-    setTextElideMode(Qt::ElideRight);
+    // A dropped file's full path still shows its file name.
+    setTextElideMode(Qt::ElideMiddle);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAcceptDrops(false);  // drops go to the window
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -27,16 +34,74 @@ ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
 
 void ResultListView::SetUpColumns() {
     QHeaderView* titles = header();
-    titles->setSectionsClickable(false);
     titles->setSectionsMovable(false);
-    titles->setSortIndicatorShown(false);
     titles->setStretchLastSection(false);
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setMinimumSectionSize(0);
+    sizing_ = true;
     for (int column = 0; column < static_cast<int>(kColumnCount); ++column) {
         titles->setSectionResizeMode(column, column == 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
-        titles->resizeSection(column, column == 0 ? 200 : 75);
+        titles->resizeSection(column, column == 0 ? kFirstColumnWidth : kColumnWidth);
     }
+    sizing_ = false;
+    // A click on a title sorts by that column, a second click reverses; a
+    // new listing starts unsorted, in listed order.
+    titles->setSectionsClickable(true);
+    titles->setSortIndicatorShown(true);
+    titles->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(titles, &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
+        if (column >= 0 && model() != nullptr) model()->sort(column, order);
+    });
+    connect(model(), &QAbstractItemModel::modelReset, this, [titles] {
+        titles->setSortIndicator(-1, Qt::AscendingOrder);
+    });
+    connect(titles, &QHeaderView::sectionResized, this, &ResultListView::OnSectionResized);
+}
+
+void ResultListView::OnSectionResized(int column, int, int newWidth) {
+    if (sizing_ || column == 0) return;
+    userWidths_[column] = newWidth;
+    emit ColumnWidthChosen(column, newWidth);
+}
+
+void ResultListView::SetUserWidths(const QMap<int, int>& widths) {
+    sizing_ = true;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) {
+        if (it.key() <= 0 || it.key() >= static_cast<int>(kColumnCount)) continue;
+        userWidths_[it.key()] = it.value();
+        header()->resizeSection(it.key(), it.value());
+    }
+    sizing_ = false;
+}
+
+int ResultListView::ContentWidth(int column) const {
+    const auto* rows = qobject_cast<const ResultListModel*>(model());
+    const QFontMetrics metrics = fontMetrics();
+    int widest = header()->fontMetrics().horizontalAdvance(
+        model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    if (rows == nullptr) return widest + kCellPadding;
+    // No character is wider than maxWidth(), so a text too short to beat the
+    // widest so far is not measured.
+    const int widestCharacter = std::max(1, metrics.maxWidth());
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const std::string_view bytes = rows->CellBytes(row, column);
+        if (bytes.empty()) continue;
+        bool plain = true;
+        for (unsigned char c : bytes) plain = plain && c >= 0x20 && c < 0x80;
+        if (plain && static_cast<qint64>(bytes.size()) * widestCharacter <= widest) continue;
+        widest = std::max(widest, metrics.horizontalAdvance(rows->CellText(row, column)));
+    }
+    return widest + kCellPadding;
+}
+
+void ResultListView::FitColumns(int cap) {
+    sizing_ = true;
+    for (int column = 1; column < static_cast<int>(kColumnCount); ++column) {
+        if (userWidths_.contains(column)) continue;
+        const int width = std::max(kColumnWidth, std::min(ContentWidth(column), std::max(kColumnWidth, cap)));
+        header()->resizeSection(column, width);
+    }
+    sizing_ = false;
 }
 
 int ResultListView::FirstSelectedRow() const {

@@ -1,0 +1,17 @@
+// UTF-8 helpers shared by the report formats and the window's path texts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+// Length of the valid UTF-8 sequence at the start of `s` (which must not be
+// empty), 0 when it does not start with one.
+std::size_t Utf8SequenceLength(std::string_view s);
+
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace tavrel

@@ -1,0 +1,59 @@
+#include "listing/window_arguments.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "listing/folder_state.h"
+
+namespace tavrel {
+
+std::string AbsolutePath(const std::string& path, const std::string& workingFolder) {
+    const std::string whole = !path.empty() && path[0] == '/' ? path : workingFolder + "/" + path;
+    std::vector<std::string> elements;
+    std::size_t begin = 0;
+    while (begin <= whole.size()) {
+        std::size_t end = whole.find('/', begin);
+        if (end == std::string::npos) end = whole.size();
+        const std::string element = whole.substr(begin, end - begin);
+        if (element == "..") {
+            if (!elements.empty()) elements.pop_back();
+        } else if (!element.empty() && element != ".") {
+            elements.push_back(element);
+        }
+        begin = end + 1;
+    }
+    if (elements.empty()) return "/";
+    std::string out;
+    for (const std::string& element : elements) out += "/" + element;
+    return out;
+}
+
+WindowArguments ParseWindowArguments(const std::vector<std::string>& paths, const std::string& workingFolder) {
+    WindowArguments arguments;
+    std::vector<int> errors;
+    std::vector<bool> folders;
+    for (const std::string& path : paths) {
+        struct stat info {};
+        const bool found = ::stat(path.c_str(), &info) == 0;
+        errors.push_back(found ? 0 : errno);
+        folders.push_back(found && S_ISDIR(info.st_mode));
+    }
+    if (paths.size() == 1 && folders[0]) {
+        const std::string folder = AbsolutePath(paths[0], workingFolder);
+        if (folder.size() > kFolderTextLimit) {
+            arguments.problems.push_back(paths[0] + ": folder text longer than " + std::to_string(kFolderTextLimit) +
+                                         " bytes");
+        } else {
+            arguments.startFolder = folder;
+        }
+        return arguments;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        arguments.dropped.push_back(AbsolutePath(paths[i], workingFolder));
+        if (errors[i] != 0) arguments.problems.push_back(paths[i] + ": " + std::strerror(errors[i]));
+    }
+    return arguments;
+}
+
+}  // namespace tavrel

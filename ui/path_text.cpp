@@ -1,0 +1,43 @@
+#include "ui/path_text.h"
+
+#include "common/utf8.h"
+
+namespace tavrel {
+
+QString PathToText(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t length = Utf8SequenceLength(bytes.substr(i));
+        if (length == 0) {
+            text += QChar(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i])));
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes.data() + i, static_cast<qsizetype>(length));
+            i += length;
+        }
+    }
+    return text;
+}
+
+std::string TextToPath(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            AppendUtf8(bytes, QChar::surrogateToUcs4(u, text[i + 1].unicode()));
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            bytes += static_cast<char>(u - 0xDC00);  // an escaped byte
+        } else if (QChar::isSurrogate(u)) {
+            AppendUtf8(bytes, 0xFFFD);
+        } else {
+            AppendUtf8(bytes, u);
+        }
+    }
+    return bytes;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,51 @@
+#include "ui/window_settings.h"
+
+#include <QStringList>
+
+namespace tavrel {
+
+namespace {
+const QString kGeometry = QStringLiteral("window/geometry");
+const QString kColumnWidths = QStringLiteral("window/columnWidths");
+const QString kLastFolder = QStringLiteral("listing/lastFolder");
+}  // namespace
+
+WindowSettings::WindowSettings() : settings_(QSettings::NativeFormat, QSettings::UserScope, "tavrel", "tavrel") {}
+
+QByteArray WindowSettings::Geometry() const { return settings_.value(kGeometry).toByteArray(); }
+
+void WindowSettings::SetGeometry(const QByteArray& geometry) { settings_.setValue(kGeometry, geometry); }
+
+// Stored as "column=width" texts, so the file stays readable.
+QMap<int, int> WindowSettings::ColumnWidths() const {
+    QMap<int, int> widths;
+    for (const QString& item : settings_.value(kColumnWidths).toStringList()) {
+        const QStringList parts = item.split(QLatin1Char('='));
+        bool columnOk = false, widthOk = false;
+        if (parts.size() != 2) continue;
+        const int column = parts[0].toInt(&columnOk);
+        const int width = parts[1].toInt(&widthOk);
+        if (columnOk && widthOk && column >= 0 && width > 0) widths[column] = width;
+    }
+    return widths;
+}
+
+void WindowSettings::SetColumnWidth(int column, int width) {
+    QMap<int, int> widths = ColumnWidths();
+    widths[column] = width;
+    QStringList items;
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it) items << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+    settings_.setValue(kColumnWidths, items);
+}
+
+std::optional<std::string> WindowSettings::LastFolder() const {
+    if (!settings_.contains(kLastFolder)) return std::nullopt;
+    const QByteArray bytes = settings_.value(kLastFolder).toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void WindowSettings::SetLastFolder(const std::string& folder) {
+    settings_.setValue(kLastFolder, QByteArray(folder.data(), static_cast<qsizetype>(folder.size())));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,32 @@
+// What the window remembers between runs (~/.config/tavrel/tavrel.conf):
+// its geometry, the column widths the user dragged, and the last folder.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QSettings>
+#include <optional>
+#include <string>
+
+namespace tavrel {
+
+class WindowSettings {
+public:
+    WindowSettings();
+
+    QByteArray Geometry() const;
+    void SetGeometry(const QByteArray& geometry);
+
+    // Column index to width in pixels, for the columns the user sized.
+    QMap<int, int> ColumnWidths() const;
+    void SetColumnWidth(int column, int width);
+
+    // The folder listed when the window was last closed, as bytes.
+    std::optional<std::string> LastFolder() const;
+    void SetLastFolder(const std::string& folder);
+
+private:
+    QSettings settings_;
+};
+
+}  // namespace tavrel
