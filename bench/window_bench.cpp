@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     QElapsedTimer listing;
     listing.start();
-    tavrel::MainDialog window(folder + "/tavrel");
+    tavrel::MainDialog window(folder);
     const double seconds = static_cast<double>(listing.nsecsElapsed()) / 1e9;
     const qint64 listingStall = longestGap;
     tick.stop();

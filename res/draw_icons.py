@@ -132,6 +132,32 @@ def write_png(path, img):
         out.write(png)
 
 
+def place(img, size):
+    """The image scaled by the largest whole factor that fits, centred."""
+    factor = size // len(img)
+    scaled = scale(img, factor)
+    out = canvas(size)
+    offset = (size - len(scaled)) // 2
+    for y, row in enumerate(scaled):
+        out[y + offset][offset:offset + len(row)] = row
+    return out
+
+
+def write_svg(path, img):
+    """The pixel art as squares, so that it stays sharp at any size."""
+    rects = []
+    for y, row in enumerate(img):
+        for x, (r, g, b, a) in enumerate(row):
+            if a:
+                rects.append('<rect x="%d" y="%d" width="1" height="1" fill="#%02x%02x%02x"/>' % (x, y, r, g, b))
+    with open(path, "w", encoding="ascii") as out:
+        out.write('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" shape-rendering="crispEdges">\n'
+                  % (len(img[0]), len(img)))
+        out.write("\n".join(rects) + "\n</svg>\n")
+
+
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
 if __name__ == "__main__":
     images = [
         ("row0-up-shadow.png", arrow(True)),
@@ -145,3 +171,7 @@ if __name__ == "__main__":
     for name, img in images:
         write_png(name, img)
     write_png("app-icon.png", scale(cartridge(), 2))
+    # The desktop's icons, installed into the hicolor theme.
+    for size in ICON_SIZES:
+        write_png("icons/tavrel-%d.png" % size, place(cartridge(), size))
+    write_svg("icons/tavrel.svg", cartridge())

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "ui/app_icon.h"
 #include "ui/dialog_units.h"
 #include "ui/version_info.h"
 
@@ -19,7 +20,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setGeometry(units.Rect(11, 17, 20, 20));
-    icon->setPixmap(QIcon(QStringLiteral(":/res/app-icon.png")).pixmap(32, 32));
+    icon->setPixmap(AppIcon().pixmap(32, 32));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* text = new QLabel(QString::fromUtf8(version::kAboutText), this);

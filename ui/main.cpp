@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "listing/window_arguments.h"
+#include "ui/app_icon.h"
 #include "ui/main_dialog.h"
 #include "ui/translations.h"
 #include "ui/version_info.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     app.setProperty("OriginalFilename", QString::fromUtf8(tavrel::version::kOriginalFilename));
     app.setProperty("ProductName", QString::fromUtf8(tavrel::version::kProductName));
     app.setProperty("ProductVersion", QString::fromUtf8(tavrel::version::kProductVersion));
-    app.setWindowIcon(QIcon(QStringLiteral(":/res/app-icon.png")));
+    app.setWindowIcon(tavrel::AppIcon());
     tavrel::InstallJapaneseTranslations(app);
 
     std::vector<std::string> paths;

@@ -25,6 +25,7 @@
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
+#include "ui/app_icon.h"
 #include "ui/dialog_units.h"
 #include "ui/path_text.h"
 #include "ui/queued_row_sink.h"
@@ -110,7 +111,7 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     setWindowTitle(QString::fromUtf8(version::kWindowTitle));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/res/app-icon.png")));
+    setWindowIcon(AppIcon());
     setSizeGripEnabled(false);
     setAcceptDrops(true);
     // Never so small that "選択" leaves the window.

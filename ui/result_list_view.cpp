@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QToolTip>
 #include <algorithm>
+#include <array>
 
 #include "listing/result_row.h"
 #include "ui/result_list_model.h"
@@ -13,7 +14,7 @@ namespace tavrel {
 
 namespace {
 // Room around a cell's text: the style's margins on both sides.
-constexpr int kCellPadding = 14;
+constexpr int kCellPadding = 16;
 }  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
@@ -80,16 +81,24 @@ int ResultListView::ContentWidth(int column) const {
     int widest = header()->fontMetrics().horizontalAdvance(
         model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     if (rows == nullptr) return widest + kCellPadding;
-    // No character is wider than maxWidth(), so a text too short to beat the
-    // widest so far is not measured.
-    const int widestCharacter = std::max(1, metrics.maxWidth());
+    // Plain ASCII texts (nearly all of them) are measured character by
+    // character from a table, which is many times faster than laying each
+    // text out and differs from it by a pixel of kerning at most; other
+    // texts are laid out as the list shows them.
+    std::array<int, 128> advance{};
+    for (int c = 0x20; c < 0x7F; ++c) advance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
     for (int row = 0; row < rows->rowCount(); ++row) {
         const std::string_view bytes = rows->CellBytes(row, column);
-        if (bytes.empty()) continue;
-        bool plain = true;
-        for (unsigned char c : bytes) plain = plain && c >= 0x20 && c < 0x80;
-        if (plain && static_cast<qint64>(bytes.size()) * widestCharacter <= widest) continue;
-        widest = std::max(widest, metrics.horizontalAdvance(rows->CellText(row, column)));
+        int width = 0;
+        for (unsigned char c : bytes) {
+            if (c < 0x20 || c >= 0x7F) {
+                width = -1;
+                break;
+            }
+            width += advance[c];
+        }
+        if (width < 0) width = metrics.horizontalAdvance(rows->CellText(row, column));
+        widest = std::max(widest, width);
     }
     return widest + kCellPadding;
 }
