@@ -36,6 +36,8 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
+# Leak checks (in a sanitizer build) leave out what system libraries keep.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 roms="$work/roms"
 mkdir -p "$roms/sub" "$roms/other"
@@ -52,19 +54,31 @@ start() {
   "$tavrel" "$@" >>"$work/tavrel.out" 2>>"$work/tavrel.err" &
   app=$!
   pids+=($app)
-  window=$(xdotool search --sync --onlyvisible --name '^Tavrel alpha\.1$' | head -n 1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrel alpha\.1$' | head -n 1)
+  [ -n "$window" ] || { fail "no window appeared"; return; }
   xdotool windowactivate --sync "$window"
-  sleep 0.5
+  # The window takes keys once it has its focus (slower in a sanitizer build).
+  sleep 1.5
 }
 
-# The rows as the clipboard gives them (column 0 of each line, titles left out).
+# The rows as the clipboard gives them (column 0 of each line, titles left
+# out) after the keys given. When nothing comes, the copying keys at the end
+# (Ctrl+A, Ctrl+C) are sent again: a slow start may have missed them.
 copied() {
-  printf 'nothing' | xclip -selection clipboard -i
+  local copy=() key text=nothing
+  for key in "$@"; do
+    case $key in ctrl+a | ctrl+c) copy+=("$key") ;; *) copy=() ;; esac
+  done
+  # xclip stays behind to serve the text; it must not hold this function's output open.
+  printf 'nothing' | xclip -selection clipboard -i >/dev/null 2>&1
   xdotool key --clearmodifiers "$@"
-  for _ in $(seq 50); do
-    text=$(xclip -selection clipboard -o 2>/dev/null)
-    [ "$text" != nothing ] && break
-    sleep 0.1
+  for try in 1 2 3; do
+    for _ in $(seq 30); do
+      text=$(xclip -selection clipboard -o 2>/dev/null)
+      [ "$text" != nothing ] && break 2
+      sleep 0.1
+    done
+    xdotool key --clearmodifiers "${copy[@]}"
   done
   printf '%s\n' "$text" | tail -n +2 | cut -f1 | paste -sd' '
 }
@@ -78,8 +92,11 @@ expect_rows() {
 
 stop() {
   xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-  for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app" 2>/dev/null && fail "the window did not close on Alt+F4"
+  for _ in $(seq 200); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$app" 2>/dev/null; then
+    fail "the window did not close on Alt+F4"
+    kill "$app"
+  fi
   wait "$app" || fail "tavrel exited with status $?"
 }
 
@@ -104,7 +121,7 @@ expect_rows "Enter on a folder row" ".. in-sub.bin" Return ctrl+a ctrl+c
 
 # The chooser: Tab to 選択, Space, type the path, Enter.
 xdotool key --clearmodifiers Tab space
-chooser=$(xdotool search --sync --onlyvisible --name 'ディレクトリの検索' | head -n 1)
+chooser=$(timeout 30 xdotool search --sync --onlyvisible --name 'ディレクトリの検索' | head -n 1)
 [ -n "$chooser" ] && echo "ok: the chooser opened" || fail "no chooser"
 shot chooser
 xdotool windowactivate "$chooser" 2>/dev/null; sleep 0.3
@@ -113,12 +130,10 @@ xdotool type --delay 10 "$roms/other"
 xdotool key --clearmodifiers Return
 sleep 1
 shot chooser-closed
-xdotool windowactivate --sync "$window"; sleep 0.3
+xdotool windowactivate --sync "$window"; sleep 1
 shot after-chooser
-# A click on the list's empty part gives it the focus.
-height=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {split($2, g, "x"); print g[2]}')
-xdotool mousemove --window "$window" 300 $((height - 40)) click 1
-expect_rows "folder chosen in the chooser" ".. in-other.bin" ctrl+a ctrl+c
+# Back in the window the focus is on 選択 again; Shift+Tab goes to the list.
+expect_rows "folder chosen in the chooser" ".. in-other.bin" shift+Tab ctrl+a ctrl+c
 stop
 
 # No argument: the folder listed when the window was last closed.

@@ -240,7 +240,9 @@ void MainDialog::OnChooseFolderButton() {
         if (result == QDialog::Accepted && !chooser->selectedFiles().isEmpty()) {
             chosen = EncodeName(chooser->selectedFiles().first());
         }
-        OnFolderChosen(chosen);
+        // Taken once the chooser has closed, so that the listing does not run
+        // inside the chooser's own closing and the window gets its keys back.
+        QTimer::singleShot(0, this, [this, chosen] { OnFolderChosen(chosen); });
     });
     chooser->show();
 }
