@@ -75,7 +75,13 @@ void ResultListView::SetUserWidths(const QMap<int, int>& widths) {
     sizing_ = false;
 }
 
-int ResultListView::ContentWidth(int column) const {
+std::array<int, 128> ResultListView::AsciiAdvances() const {
+    std::array<int, 128> advance{};
+    for (int c = 0x20; c < 0x7F; ++c) advance[static_cast<std::size_t>(c)] = fontMetrics().horizontalAdvance(QChar(c));
+    return advance;
+}
+
+int ResultListView::ContentWidth(int column, const std::array<int, 128>& advance) const {
     const auto* rows = qobject_cast<const ResultListModel*>(model());
     const QFontMetrics metrics = fontMetrics();
     int widest = header()->fontMetrics().horizontalAdvance(
@@ -85,8 +91,6 @@ int ResultListView::ContentWidth(int column) const {
     // character from a table, which is many times faster than laying each
     // text out and differs from it by a pixel of kerning at most; other
     // texts are laid out as the list shows them.
-    std::array<int, 128> advance{};
-    for (int c = 0x20; c < 0x7F; ++c) advance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
     for (int row = 0; row < rows->rowCount(); ++row) {
         const std::string_view bytes = rows->CellBytes(row, column);
         int width = 0;
@@ -105,9 +109,10 @@ int ResultListView::ContentWidth(int column) const {
 
 void ResultListView::FitColumns(int cap) {
     sizing_ = true;
+    const std::array<int, 128> advance = AsciiAdvances();
     for (int column = 1; column < static_cast<int>(kColumnCount); ++column) {
         if (userWidths_.contains(column)) continue;
-        const int width = std::max(kColumnWidth, std::min(ContentWidth(column), std::max(kColumnWidth, cap)));
+        const int width = std::max(kColumnWidth, std::min(ContentWidth(column, advance), std::max(kColumnWidth, cap)));
         header()->resizeSection(column, width);
     }
     sizing_ = false;

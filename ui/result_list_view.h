@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QTreeView>
+#include <array>
 
 namespace tavrel {
 
@@ -31,8 +32,6 @@ public:
     // among the rows (never under 75 px, at most `cap` px), except the
     // columns the user sized.
     void FitColumns(int cap);
-    // The width a column's texts need, title included.
-    int ContentWidth(int column) const;
 
 signals:
     void DoubleClicked();
@@ -44,6 +43,10 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
+    // The advance of each printable ASCII character in the list's font.
+    std::array<int, 128> AsciiAdvances() const;
+    // The width a column's texts need, title included.
+    int ContentWidth(int column, const std::array<int, 128>& advance) const;
     void OnSectionResized(int column, int oldWidth, int newWidth);
 
     QMap<int, int> userWidths_;
