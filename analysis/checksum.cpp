@@ -129,6 +129,10 @@ void SumMd(const ReadOnlyFile& file, std::uint64_t start, std::uint64_t midpoint
 
 bool ComputeRomChecksum(const char* path, int layout, std::uint16_t* sum) {
     ReadOnlyFile file(path);
+    return ComputeRomChecksum(file, layout, sum);
+}
+
+bool ComputeRomChecksum(const ReadOnlyFile& file, int layout, std::uint16_t* sum) {
     if (!file.IsOpen()) return false;
     const std::uint64_t length = file.Length();
     WordSum words;

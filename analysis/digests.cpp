@@ -68,6 +68,10 @@ std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::u
 
 bool ComputeFileDigests(const char* path, char* crc16Text, char* crc32Text) {
     ReadOnlyFile file(path);
+    return ComputeFileDigests(file, path, crc16Text, crc32Text);
+}
+
+bool ComputeFileDigests(const ReadOnlyFile& file, const char* path, char* crc16Text, char* crc32Text) {
     if (!file.IsOpen()) {
         WriteDiagnostic("Open Error(%s)\n", path);
         return false;

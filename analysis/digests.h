@@ -7,6 +7,8 @@
 
 namespace tavrel {
 
+class ReadOnlyFile;
+
 namespace detail {
 template <typename T>
 constexpr std::array<T, 256> MakeReflectedTable(T polynomial) {
@@ -37,5 +39,7 @@ std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::u
 // CRC-32 into the two 128-byte texts. When the file cannot be opened or read,
 // writes a diagnostic line, leaves both texts untouched and returns false.
 bool ComputeFileDigests(const char* path, char* crc16Text, char* crc32Text);
+// The same on a file already open; `path` names it in the diagnostic lines.
+bool ComputeFileDigests(const ReadOnlyFile& file, const char* path, char* crc16Text, char* crc32Text);
 
 }  // namespace tavrel

@@ -6,6 +6,7 @@
 #include "analysis/code_tables.h"
 #include "analysis/diagnostics.h"
 #include "analysis/digests.h"
+#include "analysis/read_only_file.h"
 #include "analysis/rom_header.h"
 #include "analysis/rom_layout.h"
 
@@ -103,11 +104,16 @@ void FillSram(const RomHeader& header, InfoRow* row) {
 }  // namespace
 
 void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow* row) {
+    ReadOnlyFile file(path);
+    BuildInfoRow(file, path, layout, header, row);
+}
+
+void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row) {
     char text[kInfoSlotSize];
 
     std::snprintf(row->FilePath, sizeof row->FilePath, "%s", path);
 
-    const std::uint64_t length = GetFileLength(path);
+    const std::uint64_t length = file.Length();
     std::snprintf(row->FileSize, kInfoSlotSize, "%llu", static_cast<unsigned long long>(length));
 
     std::snprintf(row->Format, kInfoSlotSize, "%s", RomLayoutText(layout));
@@ -139,10 +145,10 @@ void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow
 
     const unsigned stored = header.checksum[0] * 256u + header.checksum[1];
     std::uint16_t computed = 0;
-    ComputeRomChecksum(path, layout, &computed);
+    ComputeRomChecksum(file, layout, &computed);
     FormatChecksumVerdict(static_cast<std::uint16_t>(stored), computed, row->CheckSum, kInfoSlotSize);
 
-    ComputeFileDigests(path, row->CRC16, row->CRC32);
+    ComputeFileDigests(file, path, row->CRC16, row->CRC32);
 }
 
 }  // namespace tavrel

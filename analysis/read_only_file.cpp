@@ -1,48 +1,71 @@
 #include "analysis/read_only_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tavrel {
 
+namespace {
+
+int RefuseType(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : ENODEV; }
+
+}  // namespace
+
+// The one door through which files are opened. The name is resolved without
+// opening the file itself (O_PATH), its type is looked at on that handle, and
+// only a regular file is then opened for reading, through the handle (so the
+// very inode that was looked at, whatever is renamed or swapped in under
+// way). A device, FIFO or socket is never opened for reading.
 ReadOnlyFile::ReadOnlyFile(const char* path) {
-    // O_NONBLOCK keeps the open itself from waiting on a FIFO without a
-    // writer; such a file is refused below, before any read.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    const int handle = ::open(path, O_PATH | O_CLOEXEC);
+    if (handle < 0) {
         openError_ = errno;
+        return;
+    }
+    struct stat seen {};
+    if (::fstat(handle, &seen) != 0) {
+        openError_ = errno;
+        ::close(handle);
+        return;
+    }
+    if (!S_ISREG(seen.st_mode)) {
+        openError_ = RefuseType(seen);
+        ::close(handle);
+        return;
+    }
+    char through[64];
+    std::snprintf(through, sizeof through, "/proc/self/fd/%d", handle);
+    int fd = ::open(through, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int reopenError = errno;
+    ::close(handle);
+    if (fd < 0) {
+        openError_ = reopenError;
         return;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        openError_ = errno;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != seen.st_dev || st.st_ino != seen.st_ino) {
+        openError_ = ENODEV;
         ::close(fd);
         return;
     }
-    if (!S_ISREG(st.st_mode)) {
-        openError_ = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        ::close(fd);
-        return;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     fd_ = fd;
+    length_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::uint64_t ReadOnlyFile::Length() const {
-    struct stat st {};
-    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size < 0) return 0;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (fd_ < 0) return -1;
+    // Nothing past the length taken at the open is read, however the file
+    // grows meanwhile.
+    if (offset >= length_) return 0;
+    count = static_cast<std::size_t>(std::min<std::uint64_t>(count, length_ - offset));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < count) {

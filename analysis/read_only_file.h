@@ -1,9 +1,9 @@
 // A regular file opened for reading only.
 //
-// Every analysis operation opens its file through this class. It never asks
-// for write access, and it refuses anything that is not a regular file after
-// symbolic links are followed (FIFOs, sockets, devices, folders), without
-// blocking on the open.
+// Every file is opened through this class. It never asks for write access,
+// and it refuses anything that is not a regular file after symbolic links are
+// followed (FIFOs, sockets, devices, folders) without ever opening it for
+// reading. The length is taken once, at the open; nothing past it is read.
 #pragma once
 
 #include <cstddef>
@@ -22,17 +22,19 @@ public:
     // errno of the failed open, 0 when open.
     int OpenError() const { return openError_; }
 
-    // The file's present length in bytes.
-    std::uint64_t Length() const;
+    // The file's length in bytes when it was opened; 0 when it is not open.
+    std::uint64_t Length() const { return length_; }
 
     // Reads up to `count` bytes at `offset`, retrying short reads until the
-    // count is reached or the file ends. Returns the number of bytes read,
-    // or -1 when the system reports a read error.
+    // count is reached or the file (or the length taken at the open) ends.
+    // Returns the number of bytes read, or -1 when the system reports a read
+    // error.
     std::int64_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
 private:
     int fd_ = -1;
     int openError_ = 0;
+    std::uint64_t length_ = 0;
 };
 
 }  // namespace tavrel

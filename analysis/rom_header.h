@@ -95,5 +95,9 @@ void FormatRomSize(std::uint64_t fileLength, int layout, const RomHeader& header
 // Fills `row` (zero-filled by the caller) from the file at `path`, its layout
 // (1 to 6) and its located header.
 void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow* row);
+// The same from one file already open: every slot then describes that one
+// file, with the length taken at its open, whatever happens to the name.
+class ReadOnlyFile;
+void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row);
 
 }  // namespace tavrel

@@ -98,6 +98,10 @@ void MergeMdPieces(const unsigned char* pieceOne, const unsigned char* pieceTwo,
 
 int LocateRomHeader(const char* path, RomHeader* header) {
     ReadOnlyFile file(path);
+    return LocateRomHeader(file, header);
+}
+
+int LocateRomHeader(const ReadOnlyFile& file, RomHeader* header) {
     if (!file.IsOpen()) return kLayoutNone;
     const std::uint64_t length = file.Length();
 

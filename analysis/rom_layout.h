@@ -6,6 +6,7 @@
 
 namespace tavrel {
 
+class ReadOnlyFile;
 struct RomHeader;
 
 // Layout codes. The values are fixed; they are not the order of probing.
@@ -41,6 +42,8 @@ void MergeMdPieces(const unsigned char* pieceOne, const unsigned char* pieceTwo,
 // Probes the file in the fixed order of layouts. Returns 1 to 6 with all 256
 // bytes of `header` written, or 0 with `header` untouched.
 int LocateRomHeader(const char* path, RomHeader* header);
+// The same on a file already open.
+int LocateRomHeader(const ReadOnlyFile& file, RomHeader* header);
 
 // The file's length in bytes, 0 when it cannot be opened for reading.
 std::uint64_t GetFileLength(const char* path);

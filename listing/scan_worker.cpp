@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
 
 namespace tavrel {
@@ -35,11 +36,14 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name) {
 }
 
 bool AnalyseFile(FolderState& state, const char* path) {
+    // One open serves the whole analysis, so every column describes the
+    // same file.
+    const ReadOnlyFile file(path);
     std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
-    const int layout = LocateRomHeader(path, &state.WorkHeader);
+    const int layout = LocateRomHeader(file, &state.WorkHeader);
     if (layout == kLayoutNone) return false;
     std::memset(&state.WorkRow, 0, sizeof state.WorkRow);
-    BuildInfoRow(path, layout, state.WorkHeader, &state.WorkRow);
+    BuildInfoRow(file, path, layout, state.WorkHeader, &state.WorkRow);
     return true;
 }
 

@@ -2,7 +2,10 @@
 // files the user may not read.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include "analysis/diagnostics.h"
+#include "analysis/digests.h"
 #include "analysis/rom_header.h"
 #include "analysis/rom_layout.h"
 #include "listing/scan_worker.h"
@@ -93,6 +97,43 @@ TEST_F(Hardening, FileTruncatedOrExtendedAfterTheProbe) {
         EXPECT_EQ(std::string(row.CheckSum).substr(0, 3) == "Ok(" || std::string(row.CheckSum).substr(0, 4) == "Bad(",
                   true);
     }
+}
+
+// A file that keeps growing while it is analysed: the analysis ends, and the
+// row describes the file as it was at the open, its digests covering exactly
+// FileSize bytes.
+TEST_F(Hardening, FileGrowingWhileRead) {
+    TempDir dir;
+    const Bytes rom = testing::MakeRom(0x10000);
+    const std::string path = dir.Write("growing.bin", rom);
+    std::atomic<bool> stop{false};
+    const std::uint64_t cap = 1ull << 31;
+    std::thread grower([&] {
+        for (std::uint64_t size = rom.size(); !stop && size < cap; size += 64ull << 20) {
+            if (::truncate(path.c_str(), static_cast<off_t>(size)) != 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    FolderState state;
+    const bool recognised = AnalyseFile(state, path.c_str());
+    stop = true;
+    grower.join();
+    ASSERT_TRUE(recognised);
+    const std::uint64_t size = std::stoull(state.WorkRow.FileSize);
+    EXPECT_GE(size, rom.size());
+    EXPECT_LT(size, cap);
+    // The image, then zeros up to FileSize.
+    std::uint32_t crc = Crc32Update(rom.data(), static_cast<std::int64_t>(rom.size()), 0xFFFFFFFFu);
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    for (std::uint64_t done = rom.size(); done < size;) {
+        const std::uint64_t part = std::min<std::uint64_t>(zeros.size(), size - done);
+        crc = Crc32Update(zeros.data(), static_cast<std::int64_t>(part), crc);
+        done += part;
+    }
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%08X", static_cast<unsigned>(~crc));
+    EXPECT_STREQ(state.WorkRow.CRC32, expected) << "FileSize " << size;
 }
 
 TEST_F(Hardening, SymbolicLinkLoops) {
