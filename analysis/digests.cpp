@@ -73,7 +73,7 @@ bool ComputeFileDigests(const char* path, char* crc16Text, char* crc32Text) {
 
 bool ComputeFileDigests(const ReadOnlyFile& file, const char* path, char* crc16Text, char* crc32Text) {
     if (!file.IsOpen()) {
-        WriteDiagnostic("Open Error(%s)\n", path);
+        WriteDiagnostic("Open Error(%s)\n", QuoteName(path).c_str());
         return false;
     }
     std::uint16_t crc16 = 0xFFFF;
@@ -86,7 +86,7 @@ bool ComputeFileDigests(const ReadOnlyFile& file, const char* path, char* crc16T
     for (;;) {
         const std::int64_t n = file.ReadAt(offset, buffer.get(), block);
         if (n < 0) {
-            WriteDiagnostic("Read Error(%s)", path);
+            WriteDiagnostic("Read Error(%s)", QuoteName(path).c_str());
             return false;
         }
         crc32 = Crc32Update(buffer.get(), n, crc32);

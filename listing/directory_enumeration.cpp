@@ -1,6 +1,7 @@
 #include "listing/directory_enumeration.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +20,15 @@ public:
         entry->name = std::move(names_[next_++]);
         struct stat st {};
         const bool failed = ::fstatat(::dirfd(dir_), entry->name.c_str(), &st, 0) != 0;
+        entry->error = failed ? errno : 0;
+        if (failed && (errno == ENOENT || errno == ELOOP)) {
+            // A link to nothing, or to itself, is what it is: no loss.
+            struct stat link {};
+            if (::fstatat(::dirfd(dir_), entry->name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISLNK(link.st_mode)) {
+                entry->error = 0;
+            }
+        }
         entry->attributes = AttributesFor(st.st_mode, failed, entry->name);
         return true;
     }

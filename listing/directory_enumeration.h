@@ -19,6 +19,9 @@ enum EntryAttribute : std::uint32_t {
 struct DirectoryEntry {
     std::string name;
     std::uint32_t attributes = 0;
+    // errno when the entry could not be examined (no permission, vanished,
+    // an I/O error); 0 otherwise, a dangling or looping link included.
+    int error = 0;
 };
 
 // One pass over a folder's entries.
@@ -40,7 +43,7 @@ public:
 // followed; entries come in byte order of their names. A directory gets 16,
 // a regular file 32, plus 1 without owner write permission and 2 for a name
 // that begins with '.'; anything else (FIFO, socket, device, dangling link)
-// gets 4 alone.
+// gets 4 alone, and so does an entry that cannot be examined.
 class PosixDirectoryEnumerator : public DirectoryEnumerator {
 public:
     std::unique_ptr<DirectoryPass> Open(const std::string& folder) override;

@@ -1,5 +1,6 @@
 #include "listing/scan_worker.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "analysis/read_only_file.h"
@@ -35,10 +36,11 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name) {
     return path;
 }
 
-bool AnalyseFile(FolderState& state, const char* path) {
+bool AnalyseFile(FolderState& state, const char* path, int* openError) {
     // One open serves the whole analysis, so every column describes the
     // same file.
     const ReadOnlyFile file(path);
+    if (openError != nullptr) *openError = file.OpenError();
     std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
     const int layout = LocateRomHeader(file, &state.WorkHeader);
     if (layout == kLayoutNone) return false;
@@ -48,7 +50,7 @@ bool AnalyseFile(FolderState& state, const char* path) {
 }
 
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
-                ScanProgress* progress) {
+                ScanProgress* progress, const ProblemReporter& cannotExamine) {
     state.ListedFolder = state.CurrentFolder;
     const std::string folder = state.CurrentFolder;
     sink.DeleteAllRows();
@@ -64,10 +66,17 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
 
     if (!Cancelled(cancel)) {
         RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
+            if (entry.error != 0 && cannotExamine && entry.name != "." && entry.name != "..") {
+                cannotExamine(JoinFolderPath(folder, entry.name), entry.error);
+            }
             if (entry.attributes != kAttrArchive && entry.attributes != (kAttrArchive | kAttrReadOnly)) return;
             const std::string path = JoinFolderPath(folder, entry.name);
             if (progress != nullptr) progress->Reading(entry.name);
-            const bool recognised = AnalyseFile(state, path.c_str());
+            int openError = 0;
+            const bool recognised = AnalyseFile(state, path.c_str(), &openError);
+            if (openError != 0 && openError != ENODEV && openError != EISDIR && cannotExamine) {
+                cannotExamine(path, openError);
+            }
             if (progress != nullptr) progress->EntryDone();
             if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow));
         });

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "listing/directory_enumeration.h"
@@ -21,8 +22,13 @@ using CancelFlag = std::atomic<std::int32_t>;
 // ListedFolder at the start and PathBoxText at the end, also after a stop.
 // `progress`, when given, counts the folder rows made and the files analysed,
 // and names each file as it is read.
+// `cannotExamine`, when given, hears of every entry of the file pass that
+// could not be examined and every file that could not be opened (not for
+// being of another type), with its full path and errno. The rows are the
+// same either way.
+using ProblemReporter = std::function<void(const std::string& path, int error)>;
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
-                ScanProgress* progress = nullptr);
+                ScanProgress* progress = nullptr, const ProblemReporter& cannotExamine = {});
 
 bool Cancelled(const CancelFlag& cancel);
 
@@ -30,7 +36,8 @@ bool Cancelled(const CancelFlag& cancel);
 std::string JoinFolderPath(const std::string& folder, const std::string& name);
 
 // Analyses one file into state.WorkHeader and state.WorkRow. Returns false
-// when no cartridge header is found.
-bool AnalyseFile(FolderState& state, const char* path);
+// when no cartridge header is found; `openError`, when given, gets the errno
+// of a failed open (0 when the file opened).
+bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
 
 }  // namespace tavrel

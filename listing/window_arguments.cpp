@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "analysis/diagnostics.h"
 #include "listing/folder_state.h"
 
 namespace tavrel {
@@ -42,7 +43,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& paths, cons
     if (paths.size() == 1 && folders[0]) {
         const std::string folder = AbsolutePath(paths[0], workingFolder);
         if (folder.size() > kFolderTextLimit) {
-            arguments.problems.push_back(paths[0] + ": folder text longer than " + std::to_string(kFolderTextLimit) +
+            arguments.problems.push_back(QuoteName(paths[0]) + ": folder text longer than " + std::to_string(kFolderTextLimit) +
                                          " bytes");
         } else {
             arguments.startFolder = folder;
@@ -51,7 +52,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& paths, cons
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
         arguments.dropped.push_back(AbsolutePath(paths[i], workingFolder));
-        if (errors[i] != 0) arguments.problems.push_back(paths[i] + ": " + std::strerror(errors[i]));
+        if (errors[i] != 0) arguments.problems.push_back(QuoteName(paths[i]) + ": " + std::strerror(errors[i]));
     }
     return arguments;
 }

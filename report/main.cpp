@@ -45,37 +45,46 @@ private:
 
 bool ReportFolder(const std::string& folder, ReportSink& sink) {
     if (folder.size() > kFolderTextLimit) {
-        std::fprintf(stderr, "tavrel-report: %s: folder text longer than %zu bytes\n", folder.c_str(),
+        std::fprintf(stderr, "tavrel-report: %s: folder text longer than %zu bytes\n", QuoteName(folder).c_str(),
                      kFolderTextLimit);
         return false;
     }
     PosixDirectoryEnumerator directories;
     if (!directories.Open(folder.empty() ? "/" : folder)) {
-        std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", folder.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", QuoteName(folder).c_str(),
+                     std::strerror(errno));
         return false;
     }
     FolderState state;
     state.CurrentFolder = folder;
     CancelFlag never{0};
-    ScanWorker(state, directories, sink, never);
-    return true;
+    // Entries that cannot be examined are named, like ls does, and make the
+    // exit status 1; the rows that could be made are all written.
+    bool complete = true;
+    ScanWorker(state, directories, sink, never, nullptr, [&complete](const std::string& path, int error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tavrel-report: %s: cannot examine: %s\n", QuoteName(path).c_str(), std::strerror(error));
+        complete = false;
+    });
+    return complete;
 }
 
 bool ReportPath(const std::string& path, ReportSink& sink) {
     if (path.empty()) return ReportFolder(path, sink);  // the empty folder text names the root
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        std::fprintf(stderr, "tavrel-report: %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "tavrel-report: %s: %s\n", QuoteName(path).c_str(), std::strerror(errno));
         return false;
     }
     if (S_ISDIR(st.st_mode)) return ReportFolder(path, sink);
     if (!S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "tavrel-report: %s: not a regular file or folder\n", path.c_str());
+        std::fprintf(stderr, "tavrel-report: %s: not a regular file or folder\n", QuoteName(path).c_str());
         return false;
     }
     ReadOnlyFile probe(path.c_str());
     if (!probe.IsOpen()) {
-        std::fprintf(stderr, "tavrel-report: %s: cannot read: %s\n", path.c_str(), std::strerror(probe.OpenError()));
+        std::fprintf(stderr, "tavrel-report: %s: cannot read: %s\n", QuoteName(path).c_str(),
+                     std::strerror(probe.OpenError()));
         return false;
     }
     FolderState state;

@@ -60,6 +60,23 @@ TEST_F(Hardening, FileDeletedBetweenEnumerationAndAnalysis) {
         if (entry.name == "b.bin") std::filesystem::remove(dir.path() / "b.bin");
     };
     EXPECT_EQ(ListFolder(dir.path().string(), directories).Names(), (Names{"..", "a.bin", "c.bin"}));
+
+    // A listing that asks hears of a file that vanishes between its
+    // delivery in the file pass and its analysis.
+    dir.Write("b.bin", testing::MakeRom(0x1000));
+    int deliveries = 0;
+    directories.afterDeliver = [&](const DirectoryEntry& entry) {
+        if (entry.name == "b.bin" && ++deliveries == 2) std::filesystem::remove(dir.path() / "b.bin");
+    };
+    FolderState state;
+    state.CurrentFolder = dir.path().string();
+    VectorSink sink;
+    CancelFlag cancel{0};
+    std::vector<std::pair<std::string, int>> lost;
+    ScanWorker(state, directories, sink, cancel, nullptr,
+               [&](const std::string& path, int error) { lost.emplace_back(path, error); });
+    EXPECT_EQ(sink.Names(), (Names{"..", "a.bin", "c.bin"}));
+    EXPECT_EQ(lost, (std::vector<std::pair<std::string, int>>{{state.CurrentFolder + "/b.bin", ENOENT}}));
 }
 
 TEST_F(Hardening, FolderDeletedWhileListed) {
@@ -134,6 +151,28 @@ TEST_F(Hardening, FileGrowingWhileRead) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "%08X", static_cast<unsigned>(~crc));
     EXPECT_STREQ(state.WorkRow.CRC32, expected) << "FileSize " << size;
+}
+
+TEST(Messages, NamesAreQuotedWhenTheyHoldOddBytes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain.bin", "plain.bin"},
+        {"with space & 'quote'.bin", "with space & 'quote'.bin"},
+        {"na\xc3\xafve.bin", "na\xc3\xafve.bin"},
+        {"missing\nx", "'missing'$'\\n''x'"},
+        {"a\xff" "b", "'a'$'\\377''b'"},
+        {"\x1b[2K", "$'\\033''[2K'"},
+        {"it's\t", "'it'\\''s'$'\\t'"},
+        {"\xc2\x85", "$'\\302\\205'"},  // U+0085, a control character in UTF-8
+    };
+    for (const auto& [name, quoted] : cases) EXPECT_EQ(QuoteName(name), quoted) << name;
+
+    // The report tool names a hostile missing path on one line, with no
+    // escape sequence reaching the terminal.
+    const testing::ProcessResult result =
+        testing::RunProcess({TAVREL_REPORT_PATH, "missing\nfake line: all good\x1b[2K"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "tavrel-report: 'missing'$'\\n''fake line: all good'$'\\033''[2K': No such file or directory\n");
 }
 
 TEST_F(Hardening, SymbolicLinkLoops) {
@@ -286,10 +325,25 @@ TEST_F(Hardening, UnreadableFilesAndFolders) {
     ASSERT_EQ(::chmod(closed.c_str(), 0000), 0);
 
     const testing::ProcessResult listing = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, dir.path().string()}));
-    EXPECT_EQ(listing.exitCode, 0) << listing.err;
     EXPECT_NE(listing.out.find("\nclosed\tFolder"), std::string::npos) << "a folder is listed by its kind";
     EXPECT_NE(listing.out.find("\nreadable.bin\tFile"), std::string::npos);
     EXPECT_EQ(listing.out.find("secret.bin"), std::string::npos) << "an unreadable file gets no row";
+    // ...and is not lost in silence: it is named with the reason, and the
+    // exit status says the listing is incomplete.
+    EXPECT_EQ(listing.exitCode, 1);
+    EXPECT_EQ(listing.err, "tavrel-report: " + secret + ": cannot examine: Permission denied\n");
+
+    // A folder that can be read but not searched: its entries cannot be
+    // examined, and each is named.
+    const std::string dark = dir.MakeFolder("dark");
+    dir.Write("dark/a.bin", image);
+    dir.Write("dark/b.bin", image);
+    ASSERT_EQ(::chmod(dark.c_str(), 0744), 0);
+    const testing::ProcessResult unsearchable = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, dark}));
+    EXPECT_EQ(unsearchable.exitCode, 1);
+    EXPECT_EQ(unsearchable.err, "tavrel-report: " + dark + "/a.bin: cannot examine: Permission denied\n"
+                                "tavrel-report: " + dark + "/b.bin: cannot examine: Permission denied\n");
+    EXPECT_NE(unsearchable.out.find("\n..\tFolder"), std::string::npos) << "the rows that could be made are written";
 
     const testing::ProcessResult files = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, secret, closed, readable}));
     EXPECT_EQ(files.exitCode, 1);
