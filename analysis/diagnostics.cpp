@@ -1,5 +1,6 @@
 #include "analysis/diagnostics.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -102,7 +103,31 @@ std::string QuoteName(std::string_view name) {
     return out;
 }
 
+namespace {
+thread_local DiagnosticCapture* t_capture = nullptr;
+}
+
+DiagnosticCapture::DiagnosticCapture() : previous_(t_capture) { t_capture = this; }
+
+DiagnosticCapture::~DiagnosticCapture() { t_capture = previous_; }
+
+void WriteDiagnosticText(const std::string& text) {
+    std::FILE* stream = DiagnosticStream();
+    if (stream == nullptr || text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+}
+
 void WriteDiagnostic(const char* format, ...) {
+    if (t_capture != nullptr) {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(line, sizeof line, format, args);
+        va_end(args);
+        if (n > 0) t_capture->text_.append(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
+        return;
+    }
     std::FILE* stream = DiagnosticStream();
     if (stream == nullptr) return;
     va_list args;

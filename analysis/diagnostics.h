@@ -21,6 +21,25 @@ std::FILE* DiagnosticStream();
 // shell, the odd bytes escaped: "missing\nx" becomes 'missing'$'\n''x'.
 std::string QuoteName(std::string_view name);
 
+// Collects the diagnostic lines written on this thread while it lives, so
+// that work done on several threads can write them in a fixed order.
+class DiagnosticCapture {
+public:
+    DiagnosticCapture();
+    ~DiagnosticCapture();
+    DiagnosticCapture(const DiagnosticCapture&) = delete;
+    DiagnosticCapture& operator=(const DiagnosticCapture&) = delete;
+    std::string Take() { return std::move(text_); }
+
+private:
+    friend void WriteDiagnostic(const char* format, ...);
+    std::string text_;
+    DiagnosticCapture* previous_;
+};
+
+// Writes text collected by a capture to the diagnostic stream as it is.
+void WriteDiagnosticText(const std::string& text);
+
 // printf-style; the text is written exactly as formatted (no line break added).
 void WriteDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

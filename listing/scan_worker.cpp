@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
+#include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "listing/analysis_pool.h"
 #include "analysis/rom_layout.h"
 
 namespace tavrel {
@@ -37,20 +40,24 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name) {
 }
 
 bool AnalyseFile(FolderState& state, const char* path, int* openError) {
+    return AnalyseFile(path, &state.WorkHeader, &state.WorkRow, openError);
+}
+
+bool AnalyseFile(const char* path, RomHeader* header, InfoRow* row, int* openError) {
     // One open serves the whole analysis, so every column describes the
     // same file.
     const ReadOnlyFile file(path);
     if (openError != nullptr) *openError = file.OpenError();
-    std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
-    const int layout = LocateRomHeader(file, &state.WorkHeader);
+    std::memset(header, 0, sizeof *header);
+    const int layout = LocateRomHeader(file, header);
     if (layout == kLayoutNone) return false;
-    std::memset(&state.WorkRow, 0, sizeof state.WorkRow);
-    BuildInfoRow(file, path, layout, state.WorkHeader, &state.WorkRow);
+    std::memset(row, 0, sizeof *row);
+    BuildInfoRow(file, path, layout, *header, row);
     return true;
 }
 
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
-                ScanProgress* progress, const ProblemReporter& cannotExamine) {
+                ScanProgress* progress, const ProblemReporter& cannotExamine, unsigned jobs) {
     state.ListedFolder = state.CurrentFolder;
     const std::string folder = state.CurrentFolder;
     sink.DeleteAllRows();
@@ -65,21 +72,71 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
     });
 
     if (!Cancelled(cancel)) {
-        RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
+        const auto analysed = [&](const DirectoryEntry& entry) {
+            return entry.attributes == kAttrArchive || entry.attributes == (kAttrArchive | kAttrReadOnly);
+        };
+        const auto unexamined = [&](const DirectoryEntry& entry) {
             if (entry.error != 0 && cannotExamine && entry.name != "." && entry.name != "..") {
                 cannotExamine(JoinFolderPath(folder, entry.name), entry.error);
             }
-            if (entry.attributes != kAttrArchive && entry.attributes != (kAttrArchive | kAttrReadOnly)) return;
-            const std::string path = JoinFolderPath(folder, entry.name);
-            if (progress != nullptr) progress->Reading(entry.name);
-            int openError = 0;
-            const bool recognised = AnalyseFile(state, path.c_str(), &openError);
+        };
+        const auto unopened = [&](const std::string& path, int openError) {
             if (openError != 0 && openError != ENODEV && openError != EISDIR && cannotExamine) {
                 cannotExamine(path, openError);
             }
-            if (progress != nullptr) progress->EntryDone();
-            if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow));
-        });
+        };
+        if (jobs <= 1) {
+            RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
+                unexamined(entry);
+                if (!analysed(entry)) return;
+                const std::string path = JoinFolderPath(folder, entry.name);
+                if (progress != nullptr) progress->Reading(entry.name);
+                int openError = 0;
+                const bool recognised = AnalyseFile(state, path.c_str(), &openError);
+                if (progress != nullptr) progress->EntryDone();
+                unopened(path, openError);
+                if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow));
+            });
+        } else if (std::unique_ptr<DirectoryPass> pass = directories.Open(folder)) {
+            // Entries are delivered a window ahead and their files analysed by
+            // the pool; each is then examined in order exactly as above, the
+            // stop looked at before each.
+            AnalysisPool pool(jobs);
+            struct Ahead {
+                DirectoryEntry entry;
+                std::shared_ptr<AnalysisPool::Job> job;
+            };
+            std::deque<Ahead> ahead;
+            const std::size_t window = std::size_t{jobs} * 4;
+            bool more = true;
+            for (;;) {
+                while (more && ahead.size() < window) {
+                    Ahead next;
+                    if (!pass->Next(&next.entry)) {
+                        more = false;
+                        break;
+                    }
+                    if (analysed(next.entry)) next.job = pool.Submit(JoinFolderPath(folder, next.entry.name));
+                    ahead.push_back(std::move(next));
+                }
+                if (ahead.empty() || Cancelled(cancel)) break;
+                const Ahead& front = ahead.front();
+                unexamined(front.entry);
+                if (front.job) {
+                    if (progress != nullptr) progress->Reading(front.entry.name);
+                    pool.Wait(*front.job);
+                    if (progress != nullptr) progress->EntryDone();
+                    WriteDiagnosticText(front.job->diagnostics);
+                    unopened(front.job->path, front.job->openError);
+                    if (front.job->recognised) {
+                        state.WorkHeader = front.job->header;
+                        state.WorkRow = front.job->row;
+                        sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow));
+                    }
+                }
+                ahead.pop_front();
+            }
+        }
     }
 
     state.PathBoxText = state.ListedFolder;

@@ -26,9 +26,12 @@ using CancelFlag = std::atomic<std::int32_t>;
 // could not be examined and every file that could not be opened (not for
 // being of another type), with its full path and errno. The rows are the
 // same either way.
+// With `jobs` above 1 the files are analysed by that many workers, a window
+// of files ahead of the rows; the rows come out in exactly the listed order,
+// and a stop leaves the rows made so far and nothing after them.
 using ProblemReporter = std::function<void(const std::string& path, int error)>;
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
-                ScanProgress* progress = nullptr, const ProblemReporter& cannotExamine = {});
+                ScanProgress* progress = nullptr, const ProblemReporter& cannotExamine = {}, unsigned jobs = 1);
 
 bool Cancelled(const CancelFlag& cancel);
 
@@ -39,5 +42,7 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name);
 // when no cartridge header is found; `openError`, when given, gets the errno
 // of a failed open (0 when the file opened).
 bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
+// The same into buffers of the caller's.
+bool AnalyseFile(const char* path, RomHeader* header, InfoRow* row, int* openError);
 
 }  // namespace tavrel

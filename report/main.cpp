@@ -1,6 +1,7 @@
 // tavrel-report: the window's listing as text, for scripts, checks and batch work.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "listing/analysis_pool.h"
 #include "listing/directory_enumeration.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
@@ -18,7 +20,7 @@ namespace {
 using namespace tavrel;
 
 const char kUsage[] =
-    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] PATH...\n"
+    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] PATH...\n"
     "\n"
     "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
@@ -27,6 +29,7 @@ const char kUsage[] =
     "\n"
     "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
     "  --diagnostics    write the analysis' diagnostic lines to standard error\n"
+    "  --jobs N         analyse N files at a time (default: one per core)\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
 
@@ -42,6 +45,8 @@ public:
 private:
     ReportWriter& writer_;
 };
+
+unsigned g_jobs = AnalysisPool::MachineSize();
 
 bool ReportFolder(const std::string& folder, ReportSink& sink) {
     if (folder.size() > kFolderTextLimit) {
@@ -65,7 +70,7 @@ bool ReportFolder(const std::string& folder, ReportSink& sink) {
         std::fflush(stdout);
         std::fprintf(stderr, "tavrel-report: %s: cannot examine: %s\n", QuoteName(path).c_str(), std::strerror(error));
         complete = false;
-    });
+    }, g_jobs);
     return complete;
 }
 
@@ -116,6 +121,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::puts("tavrel-report 1.0.0.1");
             return 0;
+        } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+            std::string value;
+            if (arg == "--jobs") {
+                if (++i >= argc) return UsageError("--jobs needs a value");
+                value = argv[i];
+            } else {
+                value = arg.substr(7);
+            }
+            char* end = nullptr;
+            const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || jobs < 1 || jobs > 256) {
+                return UsageError("--jobs takes a whole number from 1 to 256");
+            }
+            g_jobs = static_cast<unsigned>(jobs);
         } else if (arg == "--diagnostics") {
             diagnostics = true;
         } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {

@@ -397,3 +397,77 @@ TEST(WindowArguments, OneFolderStartsThereAnythingElseIsADrop) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A real folder of images in every layout and size, some files without a
+// header, listed one by one and by several workers.
+class PooledListing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 40; ++i) {
+            testing::HeaderFields fields;
+            fields.overseasTitle = "GAME " + std::to_string(i);
+            if (i % 7 == 3) fields.systemType = "SEGA 32X";
+            const testing::Bytes rom = testing::MakeRom(0x4000u << (i % 4), fields, static_cast<std::uint32_t>(i + 1));
+            char name[32];
+            std::snprintf(name, sizeof name, "g%02d.bin", i);
+            dir.Write(name, i % 5 == 4 ? testing::Bytes(0x5000, 0x11) : testing::EncodeLayout(rom, 1 + i % 6));
+        }
+        dir.MakeFolder("sub");
+    }
+
+    // Rows and diagnostic lines of one listing.
+    std::pair<std::vector<std::vector<std::string>>, std::string> List(unsigned jobs, int cancelAtRow = -1) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        std::FILE* diagnostics = open_memstream(&text, &size);
+        SetDiagnosticStream(diagnostics);
+        FolderState state;
+        state.CurrentFolder = dir.path().string();
+        VectorSink sink;
+        CancelFlag cancel{0};
+        sink.onAppend = [&](int index) {
+            if (index == cancelAtRow) cancel = 1;
+        };
+        PosixDirectoryEnumerator directories;
+        ScanWorker(state, directories, sink, cancel, nullptr, {}, jobs);
+        SetDiagnosticStream(nullptr);
+        std::fclose(diagnostics);
+        std::string lines(text, size);
+        std::free(text);
+        std::vector<std::vector<std::string>> rows;
+        for (const auto& row : sink.rows) rows.push_back(row.cells);
+        return {rows, lines};
+    }
+
+    TempDir dir;
+};
+
+TEST_F(PooledListing, SeveralWorkersGiveTheSameRowsInTheSameOrder) {
+    const auto [rows, lines] = List(1);
+    ASSERT_GT(rows.size(), 25u);  // "..", "sub" and the images recognised
+    EXPECT_NE(lines.find("ROMSize"), std::string::npos);
+    for (unsigned jobs : {2u, 3u, 8u}) {
+        const auto [pooled, pooledLines] = List(jobs);
+        EXPECT_EQ(pooled, rows) << jobs << " workers";
+        EXPECT_EQ(pooledLines, lines) << "diagnostic lines in row order, " << jobs << " workers";
+    }
+}
+
+// A stop leaves exactly the rows the one-by-one listing leaves when it is
+// asked for at the same row.
+TEST_F(PooledListing, AStopLeavesTheSamePrefix) {
+    const auto all = List(1).first;
+    for (int at : {2, 3, 10, 25}) {
+        const auto one = List(1, at).first;
+        const auto pooled = List(3, at).first;
+        ASSERT_EQ(one.size(), static_cast<std::size_t>(at + 1)) << at;
+        EXPECT_EQ(pooled, one) << "stop at row " << at;
+        EXPECT_TRUE(std::equal(one.begin(), one.end(), all.begin()));
+    }
+}
+
+}  // namespace
+}  // namespace tavrel

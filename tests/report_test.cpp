@@ -99,6 +99,7 @@ TEST(ReportTool, UsageHelpAndVersion) {
     EXPECT_EQ(Report({"--format", "xml", "/"}).exitCode, 2);
     EXPECT_EQ(Report({"--format"}).exitCode, 2);
     EXPECT_EQ(Report({"--bogus", "/"}).exitCode, 2);
+    for (const char* jobs : {"0", "x", "", "257", "2x"}) EXPECT_EQ(Report({"--jobs", jobs, "/"}).exitCode, 2) << jobs;
     const ProcessResult help = Report({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Usage: tavrel-report"), std::string::npos);
@@ -116,6 +117,23 @@ TEST(ReportTool, DiagnosticsGoToStandardErrorOnlyWhenAsked) {
     const ProcessResult loud = Report({"--diagnostics", image});
     EXPECT_EQ(loud.err, "ROMSize  : 4096 Bytes\n");
     EXPECT_EQ(loud.out, quiet.out);
+}
+
+// Any number of workers writes the same report, diagnostics included.
+TEST(ReportTool, JobsChangeNothingButSpeed) {
+    TempDir dir;
+    for (int i = 0; i < 24; ++i) {
+        dir.Write("g" + std::to_string(100 + i) + ".bin",
+                  testing::EncodeLayout(testing::MakeRom(0x8000, {}, static_cast<std::uint32_t>(i + 7)), 1 + i % 6));
+    }
+    const ProcessResult one = Report({"--jobs", "1", "--diagnostics", dir.path().string()});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(SplitLines(one.out).size(), 1u + 1u + 24u);
+    for (const char* jobs : {"--jobs=2", "--jobs=5"}) {
+        const ProcessResult many = Report({jobs, "--diagnostics", dir.path().string()});
+        EXPECT_EQ(many.out, one.out) << jobs;
+        EXPECT_EQ(many.err, one.err) << jobs;
+    }
 }
 
 TEST(ReportTool, CsvAndJson) {

@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "common/report_writer.h"
+#include "listing/analysis_pool.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
@@ -182,7 +183,7 @@ void MainDialog::RunInBackground(ProgressDialog::Work work) {
 
 void MainDialog::ScanCurrentFolder() {
     RunInBackground([this](const CancelFlag& cancel, ScanProgress& progress) {
-        ScanWorker(state_, *directories_, *workerSink_, cancel, &progress);
+        ScanWorker(state_, *directories_, *workerSink_, cancel, &progress, {}, AnalysisPool::MachineSize());
     });
     state_.PathBoxText = state_.ListedFolder;
     ShowPathBoxText();
