@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,13 @@ ReadOnlyFile::~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+void ReadOnlyFile::Preload(std::uint64_t limit) {
+    if (fd_ < 0 || memory_ || length_ == 0 || length_ > limit) return;
+    memory_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(length_));
+    const std::int64_t n = ReadAt(0, memory_.get(), static_cast<std::size_t>(length_));
+    loaded_ = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+}
+
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (fd_ < 0) return -1;
     // Nothing past the length taken at the open is read, however the file
@@ -68,6 +76,10 @@ std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, length_ - offset));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
+    if (offset < loaded_) {
+        done = static_cast<std::size_t>(std::min<std::uint64_t>(count, loaded_ - offset));
+        std::memcpy(out, memory_.get() + offset, done);
+    }
     while (done < count) {
         ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {

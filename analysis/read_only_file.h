@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tavrel {
 
@@ -25,6 +26,12 @@ public:
     // The file's length in bytes when it was opened; 0 when it is not open.
     std::uint64_t Length() const { return length_; }
 
+    // Reads the whole file into memory with one pass when it is no longer
+    // than `limit` bytes; later reads are then served from memory. What the
+    // pass could not read (a file cut short, a read error) is read again from
+    // the file when asked for, so results are as without it.
+    void Preload(std::uint64_t limit);
+
     // Reads up to `count` bytes at `offset`, retrying short reads until the
     // count is reached or the file (or the length taken at the open) ends.
     // Returns the number of bytes read, or -1 when the system reports a read
@@ -35,6 +42,8 @@ private:
     int fd_ = -1;
     int openError_ = 0;
     std::uint64_t length_ = 0;
+    std::unique_ptr<unsigned char[]> memory_;
+    std::uint64_t loaded_ = 0;  // bytes of the file held in memory_
 };
 
 }  // namespace tavrel

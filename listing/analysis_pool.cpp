@@ -1,5 +1,6 @@
 #include "listing/analysis_pool.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "analysis/diagnostics.h"
@@ -26,9 +27,13 @@ unsigned AnalysisPool::MachineSize() {
     return cores == 0 ? 1 : cores;
 }
 
-std::shared_ptr<AnalysisPool::Job> AnalysisPool::Submit(std::string path) {
+std::shared_ptr<AnalysisPool::Job> AnalysisPool::Submit(std::string path, std::unique_ptr<ReadOnlyFile> file,
+                                                        int layout, const RomHeader& header) {
     auto job = std::make_shared<Job>();
     job->path = std::move(path);
+    job->file = std::move(file);
+    job->layout = layout;
+    job->header = header;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(job);
@@ -37,9 +42,25 @@ std::shared_ptr<AnalysisPool::Job> AnalysisPool::Submit(std::string path) {
     return job;
 }
 
-void AnalysisPool::Wait(const Job& job) {
+void AnalysisPool::Wait(const std::shared_ptr<Job>& job) {
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [&] { return job.done; });
+    if (!job->started) {
+        job->started = true;
+        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+        lock.unlock();
+        Run(*job);
+        lock.lock();
+        job->done = true;
+        return;
+    }
+    finished_.wait(lock, [&] { return job->done; });
+}
+
+void AnalysisPool::Run(Job& job) {
+    DiagnosticCapture capture;
+    ReadImage(*job.file, job.path.c_str(), job.layout, job.header, &job.row);
+    job.file.reset();
+    job.diagnostics = capture.Take();
 }
 
 void AnalysisPool::Work() {
@@ -51,12 +72,9 @@ void AnalysisPool::Work() {
             if (queue_.empty()) return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            job->started = true;
         }
-        {
-            DiagnosticCapture capture;
-            job->recognised = AnalyseFile(job->path.c_str(), &job->header, &job->row, &job->openError);
-            job->diagnostics = capture.Take();
-        }
+        Run(*job);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job->done = true;

@@ -1,5 +1,8 @@
-// Files analysed on worker threads, each result taken by the caller in the
-// order it asked for them.
+// The reading part of files' analyses (checksum and digests, which read the
+// whole file) on worker threads, each result taken by the caller in the
+// order it asked for them. The caller opens each file and finds its header
+// itself: most files of a folder are not images, and their probe is too
+// small to hand over.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/read_only_file.h"
 #include "analysis/rom_header.h"
 
 namespace tavrel {
@@ -18,11 +22,12 @@ class AnalysisPool {
 public:
     struct Job {
         std::string path;
+        std::unique_ptr<ReadOnlyFile> file;  // open, its header found
+        int layout = 0;
+        bool started = false;
         bool done = false;
-        // The analysis' result.
-        bool recognised = false;
-        int openError = 0;
         RomHeader header{};
+        // The analysis' result.
         InfoRow row{};
         std::string diagnostics;  // its diagnostic lines, to be written in order
     };
@@ -33,15 +38,18 @@ public:
     AnalysisPool(const AnalysisPool&) = delete;
     AnalysisPool& operator=(const AnalysisPool&) = delete;
 
-    std::shared_ptr<Job> Submit(std::string path);
-    // Waits until the job is done.
-    void Wait(const Job& job);
+    std::shared_ptr<Job> Submit(std::string path, std::unique_ptr<ReadOnlyFile> file, int layout,
+                                const RomHeader& header);
+    // Returns once the job is done; a job no worker has started yet is run
+    // on the calling thread, so small files cost no hand-over.
+    void Wait(const std::shared_ptr<Job>& job);
 
     // The number of workers for this machine: one per core.
     static unsigned MachineSize();
 
 private:
     void Work();
+    static void Run(Job& job);
 
     std::mutex mutex_;
     std::condition_variable queued_;

@@ -11,6 +11,12 @@
 
 namespace tavrel {
 
+namespace {
+// Images up to this size are read into memory once for their analysis; no
+// cartridge comes near it.
+constexpr std::uint64_t kPreloadLimit = 64ull << 20;
+}  // namespace
+
 bool Cancelled(const CancelFlag& cancel) { return cancel.load(std::memory_order_relaxed) == 1; }
 
 namespace {
@@ -46,14 +52,21 @@ bool AnalyseFile(FolderState& state, const char* path, int* openError) {
 bool AnalyseFile(const char* path, RomHeader* header, InfoRow* row, int* openError) {
     // One open serves the whole analysis, so every column describes the
     // same file.
-    const ReadOnlyFile file(path);
+    ReadOnlyFile file(path);
     if (openError != nullptr) *openError = file.OpenError();
     std::memset(header, 0, sizeof *header);
     const int layout = LocateRomHeader(file, header);
     if (layout == kLayoutNone) return false;
-    std::memset(row, 0, sizeof *row);
-    BuildInfoRow(file, path, layout, *header, row);
+    ReadImage(file, path, layout, *header, row);
     return true;
+}
+
+void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row) {
+    // A cartridge image is read once; the checksum and the digests then
+    // work from memory.
+    file.Preload(kPreloadLimit);
+    std::memset(row, 0, sizeof *row);
+    BuildInfoRow(file, path, layout, header, row);
 }
 
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
@@ -104,7 +117,9 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
             AnalysisPool pool(jobs);
             struct Ahead {
                 DirectoryEntry entry;
-                std::shared_ptr<AnalysisPool::Job> job;
+                bool analysed = false;
+                int openError = 0;
+                std::shared_ptr<AnalysisPool::Job> job;  // a recognised image's reading
             };
             std::deque<Ahead> ahead;
             const std::size_t window = std::size_t{jobs} * 4;
@@ -116,19 +131,27 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                         more = false;
                         break;
                     }
-                    if (analysed(next.entry)) next.job = pool.Submit(JoinFolderPath(folder, next.entry.name));
+                    if (analysed(next.entry)) {
+                        next.analysed = true;
+                        std::string path = JoinFolderPath(folder, next.entry.name);
+                        auto file = std::make_unique<ReadOnlyFile>(path.c_str());
+                        next.openError = file->OpenError();
+                        RomHeader header{};
+                        const int layout = LocateRomHeader(*file, &header);
+                        if (layout != kLayoutNone) next.job = pool.Submit(std::move(path), std::move(file), layout, header);
+                    }
                     ahead.push_back(std::move(next));
                 }
                 if (ahead.empty() || Cancelled(cancel)) break;
                 const Ahead& front = ahead.front();
                 unexamined(front.entry);
-                if (front.job) {
+                if (front.analysed) {
                     if (progress != nullptr) progress->Reading(front.entry.name);
-                    pool.Wait(*front.job);
+                    if (front.job) pool.Wait(front.job);
                     if (progress != nullptr) progress->EntryDone();
-                    WriteDiagnosticText(front.job->diagnostics);
-                    unopened(front.job->path, front.job->openError);
-                    if (front.job->recognised) {
+                    unopened(JoinFolderPath(folder, front.entry.name), front.openError);
+                    if (front.job) {
+                        WriteDiagnosticText(front.job->diagnostics);
                         state.WorkHeader = front.job->header;
                         state.WorkRow = front.job->row;
                         sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow));

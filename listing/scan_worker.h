@@ -44,5 +44,9 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name);
 bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
 // The same into buffers of the caller's.
 bool AnalyseFile(const char* path, RomHeader* header, InfoRow* row, int* openError);
+// The rest of an analysis once the header of the open file is found: the
+// row, with its checksum and digests read from the file in one pass.
+class ReadOnlyFile;
+void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row);
 
 }  // namespace tavrel
