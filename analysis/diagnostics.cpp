@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "analysis/utf8.h"
+
 namespace tavrel {
 namespace {
 std::atomic<std::FILE*> g_stream{stdout};
@@ -16,37 +18,13 @@ std::FILE* DiagnosticStream() { return g_stream.load(std::memory_order_relaxed);
 
 namespace {
 
-// Length of the valid UTF-8 sequence at the start of `s` (not empty), 0 when
-// it does not start with one; a control character counts as invalid.
+// Length of the printable UTF-8 character at the start of `s` (not empty),
+// 0 for a control character (C0, DEL, C1) or a byte that is not valid UTF-8.
 std::size_t PlainLength(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
+    const auto c = static_cast<unsigned char>(s[0]);
     if (c < 0x20 || c == 0x7F) return 0;
-    if (c < 0x80) return 1;
-    std::size_t length;
-    std::uint32_t code;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-        code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        code = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (s.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((b(i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (b(i) & 0x3F);
-    }
-    if (code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || (length == 3 && code < 0x800) ||
-        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-        return 0;
-    }
-    return length;
+    if (c == 0xC2 && s.size() > 1 && static_cast<unsigned char>(s[1]) < 0xA0) return 0;  // U+0080 to U+009F
+    return Utf8SequenceLength(s);
 }
 
 void AppendEscaped(std::string& out, unsigned char c) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "common/utf8.h"
+#include "analysis/utf8.h"
 
 namespace tavrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common/code_page_932.h"
-#include "common/utf8.h"
+#include "analysis/utf8.h"
 
 namespace tavrel {
 namespace {

@@ -11,8 +11,8 @@ seconds=${1:-30}
 out=${2:-build-fuzz}
 mkdir -p "$out"
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. -DTAVREL_SOURCE_DIR=\"$PWD\""
-analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp"
-report="common/report_writer.cpp common/code_page_932.cpp common/utf8.cpp listing/result_row.cpp"
+analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp analysis/utf8.cpp"
+report="common/report_writer.cpp common/code_page_932.cpp listing/result_row.cpp"
 # shellcheck disable=SC2086
 clang++ $flags -o "$out/analysis_fuzz" fuzz/analysis_fuzz.cpp $analysis -lisal &
 # shellcheck disable=SC2086

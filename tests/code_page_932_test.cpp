@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/code_page_932.h"
-#include "common/utf8.h"
+#include "analysis/utf8.h"
 
 namespace tavrel {
 namespace {

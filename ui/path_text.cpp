@@ -1,6 +1,6 @@
 #include "ui/path_text.h"
 
-#include "common/utf8.h"
+#include "analysis/utf8.h"
 
 namespace tavrel {
 

@@ -1,4 +1,5 @@
-// UTF-8 helpers shared by the report formats and the window's path texts.
+// UTF-8 helpers: the report formats, the window's path texts and the quoting
+// of names in messages use them.
 #pragma once
 
 #include <cstddef>
