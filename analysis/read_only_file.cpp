@@ -57,6 +57,11 @@ ReadOnlyFile::ReadOnlyFile(const char* path) {
     length_ = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
+ReadOnlyFile::ReadOnlyFile(std::unique_ptr<unsigned char[]> bytes, std::uint64_t length)
+    : length_(length), memory_(std::move(bytes)), loaded_(length) {
+    if (!memory_) memory_ = std::make_unique<unsigned char[]>(1);  // an empty file
+}
+
 ReadOnlyFile::~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -69,7 +74,7 @@ void ReadOnlyFile::Preload(std::uint64_t limit) {
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
-    if (fd_ < 0) return -1;
+    if (!IsOpen()) return -1;
     // Nothing past the length taken at the open is read, however the file
     // grows meanwhile.
     if (offset >= length_) return 0;
@@ -80,6 +85,7 @@ std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_
         done = static_cast<std::size_t>(std::min<std::uint64_t>(count, loaded_ - offset));
         std::memcpy(out, memory_.get() + offset, done);
     }
+    if (fd_ < 0) return static_cast<std::int64_t>(done);
     while (done < count) {
         ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {

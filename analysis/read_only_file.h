@@ -1,4 +1,5 @@
-// A regular file opened for reading only.
+// A regular file opened for reading only, or a file's bytes already in memory
+// (an archive member): the analysis reads both the same way.
 //
 // Every file is opened through this class. It never asks for write access,
 // and it refuses anything that is not a regular file after symbolic links are
@@ -15,11 +16,15 @@ namespace tavrel {
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const char* path);
+    // The bytes of a file held in memory; always open.
+    ReadOnlyFile(std::unique_ptr<unsigned char[]> bytes, std::uint64_t length);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ >= 0 || memory_ != nullptr; }
+    // The descriptor of a file on disk, -1 for bytes in memory.
+    int Descriptor() const { return fd_; }
     // errno of the failed open, 0 when open.
     int OpenError() const { return openError_; }
 

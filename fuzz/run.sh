@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the two fuzz targets with clang (libFuzzer, AddressSanitizer,
+# Builds the three fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for SECONDS.
 #   fuzz/run.sh SECONDS [BUILD_FOLDER]
 # Seeds: synthetic images in all six layouts and, where they are present, the
-# real images beside the project (cut to 64 KiB). Findings are left in the
-# build folder as crash-* files.
+# real images beside the project (cut to 64 KiB), and small images in every
+# kind of archive. Findings are left in the build folder as crash-* files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -14,17 +14,32 @@ flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp analysis/utf8.cpp"
 report="common/report_writer.cpp common/code_page_932.cpp listing/result_row.cpp"
 # shellcheck disable=SC2086
-clang++ $flags -o "$out/analysis_fuzz" fuzz/analysis_fuzz.cpp $analysis -lisal &
+build() {  # two compilers at a time
+  clang++ $flags -o "$out/analysis_fuzz" fuzz/analysis_fuzz.cpp $analysis -lisal &
+  local a=$!
+  clang++ $flags -o "$out/header_fuzz" fuzz/header_fuzz.cpp $analysis $report -lisal &
+  local b=$!
+  wait $a && wait $b || return 1
+  clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_reader.cpp $analysis -lisal -larchive &
+  a=$!
+  clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp \
+    tests/rom_fixture.cpp tests/archive_fixture.cpp -larchive &
+  b=$!
+  wait $a && wait $b
+}
 # shellcheck disable=SC2086
-clang++ $flags -o "$out/header_fuzz" fuzz/header_fuzz.cpp $analysis $report -lisal &
-# shellcheck disable=SC2086
-clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp tests/rom_fixture.cpp
-wait %1 || exit 1
-wait %2 || exit 1
+build || exit 1
 
 seeds=$out/seeds
-rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header"
+rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive"
 "$out/make_fixture" seeds "$seeds/analysis"
+"$out/make_fixture" archive-seeds "$seeds/archive.tmp"
+# The first byte chooses the name: even for an archive of members, odd for a plain .gz.
+for archive in "$seeds"/archive.tmp/*; do
+  case $archive in *.gz) first='\001' ;; *) first='\000' ;; esac
+  { printf "$first"; cat "$archive"; } > "$seeds/archive/$(basename "$archive")"
+done
+rm -rf "$seeds/archive.tmp"
 if [ -d ../shared/roms ]; then
   for rom in ../shared/roms/*.bin; do head -c 65536 "$rom" > "$seeds/analysis/real-$(basename "$rom")"; done
 fi
@@ -32,18 +47,18 @@ for image in "$seeds"/analysis/*; do
   dd if="$image" of="$seeds/header/$(basename "$image")" bs=1 skip=256 count=257 status=none
 done
 
-mkdir -p "$out/corpus/analysis" "$out/corpus/header"
+mkdir -p "$out/corpus/analysis" "$out/corpus/header" "$out/corpus/archive"
 run() {
   local target=$1
   (cd "$out" && "./${target}_fuzz" -max_total_time="$seconds" -max_len=70000 -rss_limit_mb=2048 -print_final_stats=1 \
       "corpus/$target" "seeds/$target" 2>&1) | tee "$out/$target.log" | grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)' || true
 }
 status=0
-for target in analysis header; do
+for target in analysis header archive; do
   run "$target" &
 done
 wait
-for target in analysis header; do
+for target in analysis header archive; do
   if grep -qE '==[0-9]+==ERROR|deadly signal|SUMMARY: libFuzzer' "$out/$target.log"; then
     echo "FAIL: $target fuzzing found a fault (see $out/$target.log)"
     status=1

@@ -6,7 +6,9 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "collections/archive_reader.h"
 #include "listing/analysis_pool.h"
+#include "listing/archive_rows.h"
 #include "analysis/rom_layout.h"
 
 namespace tavrel {
@@ -90,18 +92,31 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
         };
         const auto unexamined = [&](const DirectoryEntry& entry) {
             if (entry.error != 0 && cannotExamine && entry.name != "." && entry.name != "..") {
-                cannotExamine(JoinFolderPath(folder, entry.name), entry.error);
+                cannotExamine(JoinFolderPath(folder, entry.name), std::strerror(entry.error));
             }
         };
         const auto unopened = [&](const std::string& path, int openError) {
             if (openError != 0 && openError != ENODEV && openError != EISDIR && cannotExamine) {
-                cannotExamine(path, openError);
+                cannotExamine(path, std::strerror(openError));
             }
+        };
+        // An archive's members are read and analysed on this thread, in order.
+        const auto examineArchive = [&](const DirectoryEntry& entry) {
+            const std::string path = JoinFolderPath(folder, entry.name);
+            if (progress != nullptr) progress->Reading(entry.name);
+            const ReadOnlyFile archive(path.c_str());
+            if (archive.IsOpen()) AppendArchiveRows(state, archive, entry.name, path, sink, cannotExamine);
+            if (progress != nullptr) progress->EntryDone();
+            unopened(path, archive.OpenError());
         };
         if (jobs <= 1) {
             RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
                 unexamined(entry);
                 if (!analysed(entry)) return;
+                if (IsArchiveName(entry.name)) {
+                    examineArchive(entry);
+                    return;
+                }
                 const std::string path = JoinFolderPath(folder, entry.name);
                 if (progress != nullptr) progress->Reading(entry.name);
                 int openError = 0;
@@ -117,6 +132,7 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
             AnalysisPool pool(jobs);
             struct Ahead {
                 DirectoryEntry entry;
+                bool archive = false;
                 bool analysed = false;
                 int openError = 0;
                 std::shared_ptr<AnalysisPool::Job> job;  // a recognised image's reading
@@ -131,7 +147,9 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                         more = false;
                         break;
                     }
-                    if (analysed(next.entry)) {
+                    if (analysed(next.entry) && IsArchiveName(next.entry.name)) {
+                        next.archive = true;
+                    } else if (analysed(next.entry)) {
                         next.analysed = true;
                         std::string path = JoinFolderPath(folder, next.entry.name);
                         auto file = std::make_unique<ReadOnlyFile>(path.c_str());
@@ -145,6 +163,7 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                 if (ahead.empty() || Cancelled(cancel)) break;
                 const Ahead& front = ahead.front();
                 unexamined(front.entry);
+                if (front.archive) examineArchive(front.entry);
                 if (front.analysed) {
                     if (progress != nullptr) progress->Reading(front.entry.name);
                     if (front.job) pool.Wait(front.job);

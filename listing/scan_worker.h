@@ -23,13 +23,15 @@ using CancelFlag = std::atomic<std::int32_t>;
 // `progress`, when given, counts the folder rows made and the files analysed,
 // and names each file as it is read.
 // `cannotExamine`, when given, hears of every entry of the file pass that
-// could not be examined and every file that could not be opened (not for
-// being of another type), with its full path and errno. The rows are the
-// same either way.
+// could not be examined, every file that could not be opened (not for being
+// of another type) and every archive member that could not be read, with its
+// full path and the reason. The rows are the same either way.
+// A file named as an archive (.zip, .7z, .gz, .tar ...) gives a row for each
+// member that holds a cartridge header, named "archive#member".
 // With `jobs` above 1 the files are analysed by that many workers, a window
 // of files ahead of the rows; the rows come out in exactly the listed order,
 // and a stop leaves the rows made so far and nothing after them.
-using ProblemReporter = std::function<void(const std::string& path, int error)>;
+using ProblemReporter = std::function<void(const std::string& path, const std::string& reason)>;
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
                 ScanProgress* progress = nullptr, const ProblemReporter& cannotExamine = {}, unsigned jobs = 1);
 

@@ -48,6 +48,16 @@ private:
 
 unsigned g_jobs = AnalysisPool::MachineSize();
 
+// What could not be examined is named, like ls does, and makes the exit
+// status 1; the rows that could be made are all written.
+ProblemReporter NameProblems(bool& complete) {
+    return [&complete](const std::string& where, const std::string& reason) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tavrel-report: %s: cannot examine: %s\n", QuoteName(where).c_str(), reason.c_str());
+        complete = false;
+    };
+}
+
 bool ReportFolder(const std::string& folder, ReportSink& sink) {
     if (folder.size() > kFolderTextLimit) {
         std::fprintf(stderr, "tavrel-report: %s: folder text longer than %zu bytes\n", QuoteName(folder).c_str(),
@@ -63,14 +73,8 @@ bool ReportFolder(const std::string& folder, ReportSink& sink) {
     FolderState state;
     state.CurrentFolder = folder;
     CancelFlag never{0};
-    // Entries that cannot be examined are named, like ls does, and make the
-    // exit status 1; the rows that could be made are all written.
     bool complete = true;
-    ScanWorker(state, directories, sink, never, nullptr, [&complete](const std::string& path, int error) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "tavrel-report: %s: cannot examine: %s\n", QuoteName(path).c_str(), std::strerror(error));
-        complete = false;
-    }, g_jobs);
+    ScanWorker(state, directories, sink, never, nullptr, NameProblems(complete), g_jobs);
     return complete;
 }
 
@@ -93,8 +97,9 @@ bool ReportPath(const std::string& path, ReportSink& sink) {
         return false;
     }
     FolderState state;
-    HandleDroppedFiles(state, sink, {path});
-    return true;
+    bool complete = true;
+    HandleDroppedFiles(state, sink, {path}, nullptr, nullptr, NameProblems(complete));
+    return complete;
 }
 
 int UsageError(const char* message) {

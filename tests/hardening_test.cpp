@@ -72,11 +72,12 @@ TEST_F(Hardening, FileDeletedBetweenEnumerationAndAnalysis) {
     state.CurrentFolder = dir.path().string();
     VectorSink sink;
     CancelFlag cancel{0};
-    std::vector<std::pair<std::string, int>> lost;
+    std::vector<std::pair<std::string, std::string>> lost;
     ScanWorker(state, directories, sink, cancel, nullptr,
-               [&](const std::string& path, int error) { lost.emplace_back(path, error); });
+               [&](const std::string& path, const std::string& reason) { lost.emplace_back(path, reason); });
     EXPECT_EQ(sink.Names(), (Names{"..", "a.bin", "c.bin"}));
-    EXPECT_EQ(lost, (std::vector<std::pair<std::string, int>>{{state.CurrentFolder + "/b.bin", ENOENT}}));
+    EXPECT_EQ(lost, (std::vector<std::pair<std::string, std::string>>{
+                        {state.CurrentFolder + "/b.bin", std::strerror(ENOENT)}}));
 }
 
 TEST_F(Hardening, FolderDeletedWhileListed) {

@@ -6,6 +6,11 @@
 //   tavrel-make-fixture seeds FOLDER
 //       small images in all six layouts, with and without the mark, for a
 //       fuzzer's seed corpus.
+//   tavrel-make-fixture archives FOLDER [COUNT]
+//       COUNT images (default 200) as above, each zipped alone
+//       ("imageN.zip" holding "imageN.bin"), plus one .tar.gz of ten of them.
+//   tavrel-make-fixture archive-seeds FOLDER
+//       one small image in each kind of archive, for a fuzzer's seed corpus.
 //   tavrel-make-fixture entries FOLDER ENTRIES IMAGES
 //       ENTRIES entries in one folder: IMAGES small images, a tenth of the
 //       rest folders and the others small files that are not images.
@@ -13,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/archive_fixture.h"
 #include "tests/rom_fixture.h"
 
 namespace {
@@ -41,6 +48,36 @@ int Images(const std::filesystem::path& folder, int count) {
         if (i % 10 == 0) WriteFile(folder / ("notes" + std::to_string(i) + ".txt"), Bytes(5000 + i, 'n'));
     }
     return 0;
+}
+
+int Archives(const std::filesystem::path& folder, int count) {
+    const std::size_t sizes[] = {0x20000, 0x40000, 0x80000, 0x100000, 0x200000, 0x400000};
+    std::vector<ArchiveMember> some;
+    for (int i = 0; i < count; ++i) {
+        HeaderFields fields;
+        fields.domesticTitle = "BENCH " + std::to_string(i);
+        const Bytes rom = MakeRom(sizes[(i / 6) % 6], fields, static_cast<std::uint32_t>(i + 1));
+        const std::string name = "image" + std::to_string(i);
+        ArchiveMember member{name + ".bin", EncodeLayout(rom, 1 + i % 6)};
+        if (!WriteArchive((folder / (name + ".zip")).string(), "zip", {member})) {
+            std::fprintf(stderr, "tavrel-make-fixture: cannot write %s.zip\n", name.c_str());
+            return 1;
+        }
+        if (some.size() < 10) some.push_back(std::move(member));
+    }
+    return WriteArchive((folder / "some.tar.gz").string(), "tar.gz", some) ? 0 : 1;
+}
+
+int ArchiveSeeds(const std::filesystem::path& folder) {
+    const std::vector<ArchiveMember> members = {{"seed.bin", MakeRom(0x4000)}, {"seed.smd", EncodeLayout(MakeRom(0x4000), 2)}};
+    const std::pair<const char*, const char*> kinds[] = {{"zip", "seed.zip"}, {"zip-store", "stored.zip"},
+                                                         {"7z", "seed.7z"},   {"tar", "seed.tar"},
+                                                         {"tar.gz", "seed.tgz"}, {"tar.bz2", "seed.tar.bz2"},
+                                                         {"tar.xz", "seed.tar.xz"}};
+    for (const auto& [kind, name] : kinds) {
+        if (!WriteArchive((folder / name).string(), kind, members)) return 1;
+    }
+    return WriteArchive((folder / "seed.gz").string(), "gz", {members[0]}) ? 0 : 1;
 }
 
 int Seeds(const std::filesystem::path& folder) {
@@ -76,7 +113,7 @@ int Entries(const std::filesystem::path& folder, int entries, int images) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavrel-make-fixture images FOLDER [COUNT] | seeds FOLDER | entries FOLDER ENTRIES IMAGES\n");
+        std::fprintf(stderr, "usage: tavrel-make-fixture images|archives FOLDER [COUNT] | seeds FOLDER | entries FOLDER ENTRIES IMAGES\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -84,6 +121,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     if (mode == "images") return Images(folder, argc > 3 ? std::atoi(argv[3]) : 200);
     if (mode == "seeds") return Seeds(folder);
+    if (mode == "archive-seeds") return ArchiveSeeds(folder);
+    if (mode == "archives") return Archives(folder, argc > 3 ? std::atoi(argv[3]) : 200);
     if (mode == "entries" && argc > 4) return Entries(folder, std::atoi(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "tavrel-make-fixture: unknown mode\n");
     return 2;

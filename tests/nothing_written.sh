@@ -17,6 +17,8 @@ tree=$work/tree
 "$make_fixture" images "$tree" 12
 mkdir -p "$tree/sub/deeper"
 "$make_fixture" images "$tree/sub" 6
+# Images inside archives are read in memory; nothing may be extracted.
+"$make_fixture" archives "$tree/zipped" 3
 cp "$tree/image0.bin" "$tree/read-only.bin" && chmod 0444 "$tree/read-only.bin"
 chmod 0555 "$tree/sub/deeper"
 ln -s image1.bin "$tree/link.bin"
@@ -30,9 +32,10 @@ snapshot() {
 before=$(snapshot)
 
 calls=openat,open,creat,truncate,ftruncate,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir,chmod,fchmod,fchmodat,chown,fchownat,utimensat,utime,utimes,link,linkat,symlink,symlinkat,mknod,mknodat
-strace -f -qq -e trace=$calls -o "$work/report.trace" "$report" "$tree" "$tree/sub" "$tree"/*.bin > "$work/report.out"
+strace -f -qq -e trace=$calls -o "$work/report.trace" "$report" "$tree" "$tree/sub" "$tree/zipped" "$tree"/*.bin \
+  "$tree/zipped/image0.zip" > "$work/report.out"
 strace -f -qq -e trace=$calls -o "$work/window.trace" "$drive" "$tree" "$tree/image0.bin" "$tree/sub/image1.bin" \
-  "$tree/sub" "$tree/link.bin" > "$work/window.out"
+  "$tree/sub" "$tree/link.bin" "$tree/zipped/some.tar.gz" > "$work/window.out"
 
 after=$(snapshot)
 status=0
@@ -57,7 +60,8 @@ if grep -F "$tree" "$work/window.trace" | grep -E "$writes|$changes" | grep -v '
 fi
 opens=$(grep -cF "$tree" "$work/report.trace" "$work/window.trace" | paste -sd' ')
 rows=$(($(wc -l < "$work/report.out") - 1))
-if [ "$rows" -lt 20 ] || ! grep -q '^dropped 3 recognised$' "$work/window.out"; then
+if [ "$rows" -lt 20 ] || ! grep -q '^dropped 6 recognised$' "$work/window.out" ||
+  ! grep -q '^image0.zip#image0.bin	' "$work/report.out"; then
   echo "FAIL: the listing or the drop did not run as expected"
   cat "$work/report.out" "$work/window.out"
   status=1

@@ -1,0 +1,39 @@
+#include "listing/archive_rows.h"
+
+#include <cstring>
+
+#include "analysis/diagnostics.h"
+#include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+#include "collections/archive_reader.h"
+
+namespace tavrel {
+
+int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std::string& rowName,
+                      const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine) {
+    int rows = 0;
+    ArchiveCallbacks callbacks;
+    callbacks.member = [&](const std::string& memberPath, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+        const ReadOnlyFile member(std::move(bytes), size);
+        const std::string name = MemberRowName(rowName, memberPath);
+        std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
+        const int layout = LocateRomHeader(member, &state.WorkHeader);
+        if (layout == kLayoutNone) return;
+        std::memset(&state.WorkRow, 0, sizeof state.WorkRow);
+        BuildInfoRow(member, name.c_str(), layout, state.WorkHeader, &state.WorkRow);
+        sink.AppendRow(MakeFileRow(name, state.WorkRow));
+        ++rows;
+    };
+    callbacks.problem = [&](const std::string& memberPath, const std::string& reason) {
+        const std::string where = memberPath.empty() ? path : path + "#" + memberPath;
+        if (cannotExamine) {
+            cannotExamine(where, reason);
+        } else {
+            WriteDiagnostic("Archive Error(%s: %s)\n", QuoteName(where).c_str(), reason.c_str());
+        }
+    };
+    ReadArchive(archive, rowName, callbacks);
+    return rows;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,217 @@
+// Cartridge images inside archives: every kind, the rows they give, and
+// damaged, encrypted, oversized and odd archives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "analysis/diagnostics.h"
+#include "analysis/read_only_file.h"
+#include "collections/archive_reader.h"
+#include "listing/dropped_files.h"
+#include "listing/scan_worker.h"
+#include "tests/archive_fixture.h"
+#include "tests/listing_fakes.h"
+#include "tests/process.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::ArchiveMember;
+using testing::Bytes;
+using testing::TempDir;
+using testing::VectorSink;
+using testing::WriteArchive;
+using Names = std::vector<std::string>;
+using Problems = std::vector<std::pair<std::string, std::string>>;
+
+Bytes Image(int layout, std::uint32_t seed) {
+    testing::HeaderFields fields;
+    fields.overseasTitle = "ARCHIVED " + std::to_string(seed);
+    return testing::EncodeLayout(testing::MakeRom(0x20000, fields, seed), layout);
+}
+
+struct Listing {
+    std::vector<testing::StoredRow> rows;
+    Problems problems;
+};
+
+Listing List(const std::string& folder, unsigned jobs = 1) {
+    FolderState state;
+    state.CurrentFolder = folder;
+    VectorSink sink;
+    CancelFlag cancel{0};
+    Listing listing;
+    PosixDirectoryEnumerator directories;
+    ScanWorker(state, directories, sink, cancel, nullptr,
+               [&](const std::string& path, const std::string& reason) { listing.problems.emplace_back(path, reason); },
+               jobs);
+    listing.rows = sink.rows;
+    return listing;
+}
+
+// The row a loose file with these bytes gets, column 0 aside.
+std::vector<std::string> LooseRow(const TempDir& dir, const Bytes& bytes) {
+    const std::string path = dir.Write("loose.tmp", bytes);
+    FolderState state;
+    EXPECT_TRUE(AnalyseFile(state, path.c_str()));
+    const RowView row = MakeFileRow("", state.WorkRow);
+    return std::vector<std::string>(row.cells.begin() + 1, row.cells.end());
+}
+
+class Archives : public ::testing::Test {
+protected:
+    void SetUp() override { SetDiagnosticStream(nullptr); }
+    void TearDown() override { SetDiagnosticStream(stdout); }
+};
+
+TEST(ArchiveNames, WhichFilesAreArchivesAndHowMembersAreNamed) {
+    for (const char* name : {"a.zip", "A.ZIP", "b.7z", "c.gz", "d.tar", "e.tgz", "f.tar.gz", "g.tar.bz2", "h.tar.xz"}) {
+        EXPECT_TRUE(IsArchiveName(name)) << name;
+    }
+    for (const char* name : {"a.bin", "zip", "a.zip.bin", ".gz-notes", "a.md"}) EXPECT_FALSE(IsArchiveName(name)) << name;
+    EXPECT_EQ(MemberRowName("Sonic.zip", "Sonic (USA, Europe).md"), "Sonic.zip#Sonic (USA, Europe).md");
+    EXPECT_EQ(MemberRowName("set.tar.gz", "homebrew/demo.bin"), "set.tar.gz#homebrew/demo.bin");
+    EXPECT_EQ(MemberRowName("/roms/game.bin.gz", "data"), "/roms/game.bin.gz#game.bin");
+}
+
+// Each kind of archive gives one row per member with a header, exactly as the
+// same bytes as a loose file, named archive#member; other members give none.
+TEST_F(Archives, EveryKindGivesTheRowsOfItsImages) {
+    TempDir dir;
+    TempDir scratch;
+    const Bytes one = Image(1, 11), two = Image(2, 12), three = Image(5, 13);
+    const std::vector<ArchiveMember> members = {
+        {"one.bin", one}, {"notes.txt", Bytes(3000, 'x')}, {"homebrew/two.smd", two}, {"three.md", three}};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"zip", "set.zip"},         {"zip-store", "stored.zip"}, {"7z", "set.7z"},       {"tar", "set.tar"},
+        {"tar.gz", "set.tar.gz"},   {"tar.bz2", "set.tar.bz2"},  {"tar.xz", "set.tar.xz"}, {"tar.gz", "set.tgz"},
+    };
+    for (const auto& [kind, name] : kinds) {
+        ASSERT_TRUE(WriteArchive((dir.path() / name).string(), kind, members)) << kind;
+    }
+    ASSERT_TRUE(WriteArchive((dir.path() / "game.bin.gz").string(), "gz", {{"", one}}));
+
+    for (unsigned jobs : {1u, 2u}) {
+        const Listing listing = List(dir.path().string(), jobs);
+        EXPECT_TRUE(listing.problems.empty()) << listing.problems.front().first << ": " << listing.problems.front().second;
+        Names names;
+        for (const testing::StoredRow& row : listing.rows) names.push_back(row.cells[0]);
+        Names expected = {"..", "game.bin.gz#game.bin"};
+        for (const char* archive : {"set.7z", "set.tar", "set.tar.bz2", "set.tar.gz", "set.tar.xz", "set.tgz",
+                                    "set.zip", "stored.zip"}) {
+            for (const char* member : {"one.bin", "homebrew/two.smd", "three.md"}) {
+                expected.push_back(std::string(archive) + "#" + member);
+            }
+        }
+        EXPECT_EQ(names, expected) << jobs << " workers";
+        for (const testing::StoredRow& row : listing.rows) {
+            if (row.cells[0] == "..") continue;
+            const std::string& name = row.cells[0];
+            const Bytes& bytes = name.ends_with("one.bin") || name.ends_with("#game.bin") ? one
+                                 : name.ends_with("two.smd")                             ? two
+                                                                                          : three;
+            EXPECT_EQ(std::vector<std::string>(row.cells.begin() + 1, row.cells.end()), LooseRow(scratch, bytes))
+                << name;
+        }
+    }
+}
+
+TEST_F(Archives, DroppedArchivesGiveTheirRows) {
+    TempDir dir;
+    const std::string zip = (dir.path() / "drop.zip").string();
+    ASSERT_TRUE(WriteArchive(zip, "zip", {{"x.bin", Image(1, 3)}, {"y.txt", Bytes(10, 'y')}}));
+    const std::string empty = (dir.path() / "empty.zip").string();
+    ASSERT_TRUE(WriteArchive(empty, "zip", {}));
+    FolderState state;
+    state.ListedFolder = "/somewhere";
+    VectorSink sink;
+    sink.AppendRow(MakeFolderRow("old"));
+    EXPECT_EQ(HandleDroppedFiles(state, sink, {empty}), 0) << "nothing recognised changes nothing";
+    EXPECT_EQ(sink.Names(), (Names{"old"}));
+    EXPECT_EQ(HandleDroppedFiles(state, sink, {empty, zip}), 1);
+    EXPECT_EQ(sink.Names(), (Names{zip + "#x.bin"}));
+    EXPECT_EQ(state.ListedFolder, "");
+}
+
+// Damaged, encrypted, oversized and odd archives: each fault is named with
+// archive and member, the other members and files are still listed.
+TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
+    TempDir dir;
+    const Bytes good = Image(1, 21);
+    const std::string folder = dir.path().string();
+    // A stored member whose bytes no longer match the CRC-32 the zip keeps.
+    const std::string badCrc = folder + "/bad-crc.zip";
+    ASSERT_TRUE(WriteArchive(badCrc, "zip-store", {{"good.bin", good}, {"flipped.bin", good}, {"after.bin", good}}));
+    {
+        std::fstream file(badCrc, std::ios::in | std::ios::out | std::ios::binary);
+        std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // The second member's data: past the first member and its header.
+        const std::size_t second = all.find("flipped.bin");
+        ASSERT_NE(second, std::string::npos);
+        file.seekp(static_cast<std::streamoff>(second + 11 + 0x300));
+        file.put('\x5A');
+    }
+    // A zip cut in half.
+    const std::string cut = folder + "/cut.zip";
+    ASSERT_TRUE(WriteArchive(cut, "zip", {{"first.bin", Image(1, 22)}, {"second.bin", Image(1, 23)}}));
+    ASSERT_EQ(::truncate(cut.c_str(), static_cast<off_t>(std::filesystem::file_size(cut) / 2)), 0);
+    // An encrypted member.
+    const std::string locked = folder + "/locked.zip";
+    const bool canEncrypt = WriteArchive(locked, "zip", {{"secret.bin", good}}, "tavrel");
+    // A member over the limit (zeros compress to almost nothing).
+    const std::string bomb = folder + "/bomb.zip";
+    ASSERT_TRUE(WriteArchive(bomb, "zip", {{"huge.bin", Bytes(kArchiveMemberLimit + 1, 0)}, {"small.bin", good}}));
+    // An archive inside an archive, an archive without members, and a file
+    // that only has an archive's name.
+    const std::string inner = folder + "/inner.tmp";
+    ASSERT_TRUE(WriteArchive(inner, "zip", {{"deep.bin", good}}));
+    std::ifstream innerFile(inner, std::ios::binary);
+    const Bytes innerBytes((std::istreambuf_iterator<char>(innerFile)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(inner);
+    ASSERT_TRUE(WriteArchive(folder + "/nested.zip", "zip", {{"inner.zip", innerBytes}}));
+    ASSERT_TRUE(WriteArchive(folder + "/empty.7z", "7z", {}));
+    dir.Write("fake.zip", Bytes(5000, 'z'));
+    dir.Write("loose.bin", good);
+
+    const Listing listing = List(folder, 2);
+    Names names;
+    for (const testing::StoredRow& row : listing.rows) names.push_back(row.cells[0]);
+    Names expected = {"..", "bad-crc.zip#good.bin", "bad-crc.zip#after.bin", "bomb.zip#small.bin", "cut.zip#first.bin",
+                      "loose.bin"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(listing.problems.size(), canEncrypt ? 5u : 4u);
+    std::map<std::string, std::string> problems(listing.problems.begin(), listing.problems.end());
+    EXPECT_EQ(problems.count(folder + "/bad-crc.zip#flipped.bin"), 1u);
+    EXPECT_NE(problems[folder + "/bad-crc.zip#flipped.bin"].find("damaged"), std::string::npos);
+    EXPECT_EQ(problems[folder + "/bomb.zip#huge.bin"], "larger than 64 MiB, passed over");
+    EXPECT_EQ(problems.count(folder + "/cut.zip#second.bin"), 1u) << "the cut-off member is named, once";
+    EXPECT_EQ(problems.count(folder + "/cut.zip"), 0u);
+    EXPECT_EQ(problems.count(folder + "/fake.zip"), 1u);
+    if (canEncrypt) {
+        EXPECT_EQ(problems[folder + "/locked.zip#secret.bin"], "encrypted");
+    }
+    EXPECT_EQ(problems.count(folder + "/nested.zip#inner.zip"), 0u) << "an archive inside is a member without a header";
+    EXPECT_EQ(problems.count(folder + "/empty.7z"), 0u);
+}
+
+// The report tool names what it could not read and still writes the rest.
+TEST_F(Archives, TheReportToolNamesDamagedMembers) {
+    TempDir dir;
+    const std::string bomb = (dir.path() / "bomb.zip").string();
+    ASSERT_TRUE(WriteArchive(bomb, "zip", {{"huge.bin", Bytes(kArchiveMemberLimit + 1, 0)}, {"ok.bin", Image(3, 5)}}));
+    const testing::ProcessResult listing = testing::RunProcess({TAVREL_REPORT_PATH, dir.path().string()});
+    EXPECT_EQ(listing.exitCode, 1);
+    EXPECT_EQ(listing.err, "tavrel-report: " + bomb + "#huge.bin: cannot examine: larger than 64 MiB, passed over\n");
+    EXPECT_NE(listing.out.find("\nbomb.zip#ok.bin\tFile\t131072\tMD,No Header\t"), std::string::npos) << listing.out;
+    const testing::ProcessResult file = testing::RunProcess({TAVREL_REPORT_PATH, bomb});
+    EXPECT_EQ(file.exitCode, 1);
+    EXPECT_NE(file.out.find("\n" + bomb + "#ok.bin\tFile\t"), std::string::npos) << file.out;
+}
+
+}  // namespace
+}  // namespace tavrel
