@@ -94,14 +94,14 @@ void ReportWriter::Begin() {
         return;
     }
     std::string titles[kColumnCount];
-    for (std::size_t i = 0; i < kColumnCount; ++i) titles[i] = kColumnTitles[i];
+    for (std::size_t i = 0; i < columns_; ++i) titles[i] = kColumnTitles[i];
     WriteRecord(titles);
 }
 
 void ReportWriter::WriteRow(const RowView& row) {
     std::string cells[kColumnCount];
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        cells[i] = i < 2 ? std::string(row.cells[i]) : CodePage932ToUtf8(row.cells[i]);
+    for (std::size_t i = 0; i < columns_; ++i) {
+        cells[i] = i < 2 || i == kDatColumn ? std::string(row.cells[i]) : CodePage932ToUtf8(row.cells[i]);
     }
     WriteRecord(cells);
 }
@@ -110,14 +110,14 @@ void ReportWriter::WriteRecord(const std::string (&cells)[kColumnCount]) {
     std::string line;
     switch (format_) {
         case ReportFormat::kTsv:
-            for (std::size_t i = 0; i < kColumnCount; ++i) {
+            for (std::size_t i = 0; i < columns_; ++i) {
                 if (i > 0) line += '\t';
                 line += EscapeTsv(cells[i]);
             }
             line += '\n';
             break;
         case ReportFormat::kCsv:
-            for (std::size_t i = 0; i < kColumnCount; ++i) {
+            for (std::size_t i = 0; i < columns_; ++i) {
                 if (i > 0) line += ',';
                 line += QuoteCsv(cells[i]);
             }
@@ -125,7 +125,7 @@ void ReportWriter::WriteRecord(const std::string (&cells)[kColumnCount]) {
             break;
         case ReportFormat::kJson:
             line += anyRow_ ? ",\n{" : "\n{";
-            for (std::size_t i = 0; i < kColumnCount; ++i) {
+            for (std::size_t i = 0; i < columns_; ++i) {
                 if (i > 0) line += ',';
                 line += '"';
                 line += kColumnTitles[i];

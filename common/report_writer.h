@@ -22,10 +22,12 @@ std::string EscapeJson(std::string_view cell);
 
 class ReportWriter {
 public:
-    ReportWriter(std::FILE* out, ReportFormat format) : out_(out), format_(format) {}
+    // `columns`: kListColumnCount, or kColumnCount with the DAT column.
+    ReportWriter(std::FILE* out, ReportFormat format, std::size_t columns = kListColumnCount)
+        : out_(out), format_(format), columns_(columns) {}
     void Begin();
-    // Header texts (columns 2 to 20) are decoded from Shift-JIS; columns 0 and
-    // 1 are written as they are.
+    // Header texts (columns 2 to 20) are decoded from Shift-JIS; the names
+    // (columns 0 and 1) and the DAT column are written as they are.
     void WriteRow(const RowView& row);
     void End();
 
@@ -34,6 +36,7 @@ private:
 
     std::FILE* out_;
     ReportFormat format_;
+    std::size_t columns_;
     bool anyRow_ = false;
 };
 

@@ -28,12 +28,13 @@ unsigned AnalysisPool::MachineSize() {
 }
 
 std::shared_ptr<AnalysisPool::Job> AnalysisPool::Submit(std::string path, std::unique_ptr<ReadOnlyFile> file,
-                                                        int layout, const RomHeader& header) {
+                                                        int layout, const RomHeader& header, const DatIndex* dats) {
     auto job = std::make_shared<Job>();
     job->path = std::move(path);
     job->file = std::move(file);
     job->layout = layout;
     job->header = header;
+    job->dats = dats;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(job);
@@ -58,7 +59,7 @@ void AnalysisPool::Wait(const std::shared_ptr<Job>& job) {
 
 void AnalysisPool::Run(Job& job) {
     DiagnosticCapture capture;
-    ReadImage(*job.file, job.path.c_str(), job.layout, job.header, &job.row);
+    ReadImage(*job.file, job.path.c_str(), job.layout, job.header, &job.row, job.dats, &job.dat);
     job.file.reset();
     job.diagnostics = capture.Take();
 }

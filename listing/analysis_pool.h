@@ -18,17 +18,21 @@
 
 namespace tavrel {
 
+class DatIndex;
+
 class AnalysisPool {
 public:
     struct Job {
         std::string path;
         std::unique_ptr<ReadOnlyFile> file;  // open, its header found
         int layout = 0;
+        const DatIndex* dats = nullptr;
         bool started = false;
         bool done = false;
         RomHeader header{};
         // The analysis' result.
         InfoRow row{};
+        std::string dat;
         std::string diagnostics;  // its diagnostic lines, to be written in order
     };
 
@@ -39,7 +43,7 @@ public:
     AnalysisPool& operator=(const AnalysisPool&) = delete;
 
     std::shared_ptr<Job> Submit(std::string path, std::unique_ptr<ReadOnlyFile> file, int layout,
-                                const RomHeader& header);
+                                const RomHeader& header, const DatIndex* dats);
     // Returns once the job is done; a job no worker has started yet is run
     // on the calling thread, so small files cost no hand-over.
     void Wait(const std::shared_ptr<Job>& job);

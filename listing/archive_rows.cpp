@@ -6,6 +6,7 @@
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
 #include "collections/archive_reader.h"
+#include "collections/plain_image.h"
 
 namespace tavrel {
 
@@ -21,7 +22,8 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         if (layout == kLayoutNone) return;
         std::memset(&state.WorkRow, 0, sizeof state.WorkRow);
         BuildInfoRow(member, name.c_str(), layout, state.WorkHeader, &state.WorkRow);
-        sink.AppendRow(MakeFileRow(name, state.WorkRow));
+        state.WorkDat = state.Dats != nullptr ? VerifyAgainstDats(member, layout, *state.Dats) : std::string();
+        sink.AppendRow(MakeFileRow(name, state.WorkRow, state.WorkDat));
         ++rows;
     };
     callbacks.problem = [&](const std::string& memberPath, const std::string& reason) {

@@ -38,7 +38,7 @@ int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std:
             const ReadOnlyFile archive(path.c_str());
             if (archive.IsOpen()) AppendArchiveRows(state, archive, path, path, rows, cannotExamine);
         } else if (AnalyseFile(state, path.c_str())) {
-            rows.AppendRow(MakeFileRow(path, state.WorkRow));
+            rows.AppendRow(MakeFileRow(path, state.WorkRow, state.WorkDat));
         }
         if (progress != nullptr) progress->EntryDone();
     }

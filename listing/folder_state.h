@@ -9,6 +9,8 @@
 
 namespace tavrel {
 
+class DatIndex;
+
 // Folder texts longer than this are refused, never cut.
 inline constexpr std::size_t kFolderTextLimit = 1023;
 
@@ -18,6 +20,10 @@ struct FolderState {
     std::string PathBoxText;    // the path box's text
     RomHeader WorkHeader{};
     InfoRow WorkRow{};
+    // Known good dumps to verify images against; none when null. WorkDat is
+    // the DAT column's text of the last analysed file.
+    const DatIndex* Dats = nullptr;
+    std::string WorkDat;
 };
 
 }  // namespace tavrel

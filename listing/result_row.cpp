@@ -5,7 +5,7 @@ namespace tavrel {
 const char* const kColumnTitles[kColumnCount] = {
     "FileName", "Type",     "FileSize", "Format",  "SEGA_ID",  "CartnameJ", "CartnameE",
     "Copyright", "Product", "CartCode", "SupDevice", "ROMSize", "RAMSize",  "SRAMInfo",
-    "SRAMSize", "MODEMInfo", "MEMO",    "Country", "CheckSum", "CRC16",     "CRC32",
+    "SRAMSize", "MODEMInfo", "MEMO",    "Country", "CheckSum", "CRC16",     "CRC32",     "DAT",
 };
 
 RowView MakeParentRow() {
@@ -24,11 +24,12 @@ RowView MakeFolderRow(std::string_view name) {
     return row;
 }
 
-RowView MakeFileRow(std::string_view name, const InfoRow& info) {
+RowView MakeFileRow(std::string_view name, const InfoRow& info, std::string_view dat) {
     RowView row;
     row.cells[0] = name;
     row.cells[1] = "File";
     for (std::size_t k = 0; k < kInfoSlotCount; ++k) row.cells[2 + k] = info.Slot(k);
+    row.cells[kDatColumn] = dat;
     const bool is32X = std::string_view(info.SEGA_ID).find("32X") != std::string_view::npos;
     row.image = is32X ? kImageCartridge32X : kImageCartridge;
     return row;

@@ -1,4 +1,5 @@
-// The rows of the result list: their 21 columns and their images.
+// The rows of the result list: their 21 columns (22 with the DAT column, shown
+// only when a DAT is loaded) and their images.
 #pragma once
 
 #include <array>
@@ -9,7 +10,11 @@
 
 namespace tavrel {
 
-inline constexpr std::size_t kColumnCount = 21;
+inline constexpr std::size_t kColumnCount = 22;
+// The columns without the DAT column.
+inline constexpr std::size_t kListColumnCount = 21;
+// "Ok(<game name>)" or "Unknown", UTF-8 as the DAT gives the names.
+inline constexpr std::size_t kDatColumn = 21;
 extern const char* const kColumnTitles[kColumnCount];
 
 // Indexes into the list's row images, in their fixed order.
@@ -35,6 +40,7 @@ RowView MakeParentRow();
 RowView MakeFolderRow(std::string_view name);
 // A file row: column 0 `name`, "File", then the 19 slots of `info`; image 3
 // when SEGA_ID contains "32X", else 2.
-RowView MakeFileRow(std::string_view name, const InfoRow& info);
+// `dat` fills the DAT column.
+RowView MakeFileRow(std::string_view name, const InfoRow& info, std::string_view dat = {});
 
 }  // namespace tavrel

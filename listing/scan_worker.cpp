@@ -7,6 +7,7 @@
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
 #include "collections/archive_reader.h"
+#include "collections/plain_image.h"
 #include "listing/analysis_pool.h"
 #include "listing/archive_rows.h"
 #include "analysis/rom_layout.h"
@@ -48,27 +49,26 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name) {
 }
 
 bool AnalyseFile(FolderState& state, const char* path, int* openError) {
-    return AnalyseFile(path, &state.WorkHeader, &state.WorkRow, openError);
-}
-
-bool AnalyseFile(const char* path, RomHeader* header, InfoRow* row, int* openError) {
     // One open serves the whole analysis, so every column describes the
     // same file.
     ReadOnlyFile file(path);
     if (openError != nullptr) *openError = file.OpenError();
-    std::memset(header, 0, sizeof *header);
-    const int layout = LocateRomHeader(file, header);
+    std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
+    const int layout = LocateRomHeader(file, &state.WorkHeader);
     if (layout == kLayoutNone) return false;
-    ReadImage(file, path, layout, *header, row);
+    ReadImage(file, path, layout, state.WorkHeader, &state.WorkRow, state.Dats, &state.WorkDat);
     return true;
 }
 
-void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row) {
-    // A cartridge image is read once; the checksum and the digests then
-    // work from memory.
+void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
+               const DatIndex* dats, std::string* dat) {
+    // A cartridge image is read once; the checksum, the digests and the DAT
+    // check then work from memory.
     file.Preload(kPreloadLimit);
     std::memset(row, 0, sizeof *row);
     BuildInfoRow(file, path, layout, header, row);
+    dat->clear();
+    if (dats != nullptr) *dat = VerifyAgainstDats(file, layout, *dats);
 }
 
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
@@ -123,7 +123,7 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                 const bool recognised = AnalyseFile(state, path.c_str(), &openError);
                 if (progress != nullptr) progress->EntryDone();
                 unopened(path, openError);
-                if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow));
+                if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow, state.WorkDat));
             });
         } else if (std::unique_ptr<DirectoryPass> pass = directories.Open(folder)) {
             // Entries are delivered a window ahead and their files analysed by
@@ -156,7 +156,9 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                         next.openError = file->OpenError();
                         RomHeader header{};
                         const int layout = LocateRomHeader(*file, &header);
-                        if (layout != kLayoutNone) next.job = pool.Submit(std::move(path), std::move(file), layout, header);
+                        if (layout != kLayoutNone) {
+                            next.job = pool.Submit(std::move(path), std::move(file), layout, header, state.Dats);
+                        }
                     }
                     ahead.push_back(std::move(next));
                 }
@@ -173,7 +175,8 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                         WriteDiagnosticText(front.job->diagnostics);
                         state.WorkHeader = front.job->header;
                         state.WorkRow = front.job->row;
-                        sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow));
+                        state.WorkDat = front.job->dat;
+                        sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow, state.WorkDat));
                     }
                 }
                 ahead.pop_front();

@@ -43,12 +43,13 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name);
 // Analyses one file into state.WorkHeader and state.WorkRow. Returns false
 // when no cartridge header is found; `openError`, when given, gets the errno
 // of a failed open (0 when the file opened).
+// With state.Dats set, state.WorkDat gets the DAT column's text.
 bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
-// The same into buffers of the caller's.
-bool AnalyseFile(const char* path, RomHeader* header, InfoRow* row, int* openError);
 // The rest of an analysis once the header of the open file is found: the
-// row, with its checksum and digests read from the file in one pass.
+// row, with its checksum and digests read from the file in one pass, and
+// with `dats` the DAT column's text in `dat`.
 class ReadOnlyFile;
-void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row);
+void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
+               const DatIndex* dats, std::string* dat);
 
 }  // namespace tavrel

@@ -9,6 +9,7 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "collections/dat_file.h"
 #include "listing/analysis_pool.h"
 #include "listing/directory_enumeration.h"
 #include "listing/dropped_files.h"
@@ -20,7 +21,7 @@ namespace {
 using namespace tavrel;
 
 const char kUsage[] =
-    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] PATH...\n"
+    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE]... PATH...\n"
     "\n"
     "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
@@ -30,6 +31,8 @@ const char kUsage[] =
     "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
     "  --diagnostics    write the analysis' diagnostic lines to standard error\n"
     "  --jobs N         analyse N files at a time (default: one per core)\n"
+    "  --dat FILE       verify images against a DAT file of known good dumps\n"
+    "                   (Logiqx XML or clrmamepro); adds the DAT column\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
 
@@ -47,6 +50,8 @@ private:
 };
 
 unsigned g_jobs = AnalysisPool::MachineSize();
+// The DATs given; null when none was loaded.
+const DatIndex* g_dats = nullptr;
 
 // What could not be examined is named, like ls does, and makes the exit
 // status 1; the rows that could be made are all written.
@@ -72,6 +77,7 @@ bool ReportFolder(const std::string& folder, ReportSink& sink) {
     }
     FolderState state;
     state.CurrentFolder = folder;
+    state.Dats = g_dats;
     CancelFlag never{0};
     bool complete = true;
     ScanWorker(state, directories, sink, never, nullptr, NameProblems(complete), g_jobs);
@@ -97,6 +103,7 @@ bool ReportPath(const std::string& path, ReportSink& sink) {
         return false;
     }
     FolderState state;
+    state.Dats = g_dats;
     bool complete = true;
     HandleDroppedFiles(state, sink, {path}, nullptr, nullptr, NameProblems(complete));
     return complete;
@@ -113,6 +120,7 @@ int main(int argc, char** argv) {
     ReportFormat format = ReportFormat::kTsv;
     bool diagnostics = false;
     std::vector<std::string> paths;
+    std::vector<std::string> datFiles;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -140,6 +148,13 @@ int main(int argc, char** argv) {
                 return UsageError("--jobs takes a whole number from 1 to 256");
             }
             g_jobs = static_cast<unsigned>(jobs);
+        } else if (arg == "--dat" || arg.rfind("--dat=", 0) == 0) {
+            if (arg == "--dat") {
+                if (++i >= argc) return UsageError("--dat needs a file");
+                datFiles.push_back(argv[i]);
+            } else {
+                datFiles.push_back(arg.substr(6));
+            }
         } else if (arg == "--diagnostics") {
             diagnostics = true;
         } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
@@ -169,10 +184,25 @@ int main(int argc, char** argv) {
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
-    ReportWriter writer(stdout, format);
+    int status = 0;
+    // A DAT that cannot be read is named with the line of the fault; the
+    // listing still runs.
+    DatIndex dats;
+    bool anyDat = false;
+    for (const std::string& file : datFiles) {
+        std::string error;
+        if (LoadDat(file, dats, &error)) {
+            anyDat = true;
+        } else {
+            std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(error).c_str());
+            status = 1;
+        }
+    }
+    if (anyDat) g_dats = &dats;
+
+    ReportWriter writer(stdout, format, anyDat ? kColumnCount : kListColumnCount);
     ReportSink sink(writer);
     writer.Begin();
-    int status = 0;
     for (const std::string& path : paths) {
         if (!ReportPath(path, sink)) status = 1;
     }

@@ -292,7 +292,7 @@ void MainDialog::CopySelectedRows() {
     std::FILE* out = open_memstream(&buffer, &size);
     if (out == nullptr) return;
     {
-        ReportWriter writer(out, ReportFormat::kTsv);
+        ReportWriter writer(out, ReportFormat::kTsv, static_cast<std::size_t>(model_->columnCount()));
         writer.Begin();
         for (int row : rows) {
             RowView view;

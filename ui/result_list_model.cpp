@@ -75,7 +75,7 @@ int ResultListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kColumnCount);
+    return parent.isValid() ? 0 : columns_;
 }
 
 std::string_view ResultListModel::CellBytes(int row, int column) const {
@@ -92,6 +92,7 @@ int ResultListModel::ImageOf(int row) const {
 
 QString ResultListModel::CellText(int row, int column) const {
     const std::string_view bytes = CellBytes(row, column);
+    if (column == static_cast<int>(kDatColumn)) return ShowInvisibles(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
     return ShowInvisibles(column < 2 ? DecodeFileName(bytes) : DecodeHeaderText(bytes));
 }
 
@@ -114,7 +115,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kColumnCount)) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(kColumnTitles[section]);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
@@ -138,7 +139,7 @@ std::uint64_t SizeValue(std::string_view text) {
 }  // namespace
 
 void ResultListModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= static_cast<int>(kColumnCount) || rows_.size() < 2) return;
+    if (column < 0 || column >= columns_ || rows_.size() < 2) return;
     const std::size_t count = rows_.size();
     std::vector<int> groups(count);
     std::vector<std::uint64_t> numbers;
@@ -180,6 +181,20 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
     for (const QModelIndex& index : before) after << this->index(newRowOf[static_cast<std::size_t>(index.row())], index.column());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultListModel::ShowDatColumn(bool shown) {
+    const int columns = static_cast<int>(shown ? kColumnCount : kListColumnCount);
+    if (columns == columns_) return;
+    if (columns > columns_) {
+        beginInsertColumns(QModelIndex(), columns_, columns - 1);
+        columns_ = columns;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns(QModelIndex(), columns, columns_ - 1);
+        columns_ = columns;
+        endRemoveColumns();
+    }
 }
 
 void ResultListModel::DeleteAllRows() {

@@ -40,6 +40,9 @@ public:
     // compare equal keep their order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The DAT column is shown only while a DAT is loaded.
+    void ShowDatColumn(bool shown);
+
     void DeleteAllRows();
     void AppendRows(std::vector<StoredRow>&& rows);
     std::string_view CellBytes(int row, int column) const;
@@ -51,6 +54,7 @@ public:
 
 private:
     std::vector<StoredRow> rows_;
+    int columns_ = static_cast<int>(kListColumnCount);
     std::array<QIcon, 7> images_;
 };
 

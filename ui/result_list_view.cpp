@@ -40,7 +40,7 @@ void ResultListView::SetUpColumns() {
     titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     titles->setMinimumSectionSize(0);
     sizing_ = true;
-    for (int column = 0; column < static_cast<int>(kColumnCount); ++column) {
+    for (int column = 0; column < model()->columnCount(); ++column) {
         titles->setSectionResizeMode(column, column == 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
         titles->resizeSection(column, column == 0 ? kFirstColumnWidth : kColumnWidth);
     }
@@ -110,7 +110,7 @@ int ResultListView::ContentWidth(int column, const std::array<int, 128>& advance
 void ResultListView::FitColumns(int cap) {
     sizing_ = true;
     const std::array<int, 128> advance = AsciiAdvances();
-    for (int column = 1; column < static_cast<int>(kColumnCount); ++column) {
+    for (int column = 1; column < model()->columnCount(); ++column) {
         if (userWidths_.contains(column)) continue;
         const int width = std::max(kColumnWidth, std::min(ContentWidth(column, advance), std::max(kColumnWidth, cap)));
         header()->resizeSection(column, width);

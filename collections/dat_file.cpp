@@ -1,0 +1,285 @@
+#include "collections/dat_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <pugixml.hpp>
+
+#include "analysis/read_only_file.h"
+
+namespace tavrel {
+
+namespace {
+
+std::uint64_t Key(std::uint64_t size, std::uint32_t crc32) { return (size << 32) ^ crc32 ^ (size >> 32); }
+
+bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes) {
+    if (text.size() != bytes * 2) return false;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        unsigned value = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i * 2 + k])));
+            value <<= 4;
+            if (c >= '0' && c <= '9') value |= static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f') value |= static_cast<unsigned>(c - 'a' + 10);
+            else return false;
+        }
+        out[i] = static_cast<std::uint8_t>(value);
+    }
+    return true;
+}
+
+bool ParseSize(std::string_view text, std::uint64_t* size) {
+    if (text.empty() || text.size() > 19) return false;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    *size = value;
+    return true;
+}
+
+// Fills a rom from its size, crc and sha1 texts; false with a reason when one
+// is missing or bad.
+bool MakeRom(std::string game, std::string name, std::string_view size, std::string_view crc, std::string_view sha1,
+             DatRom* rom, std::string* reason) {
+    rom->game = std::move(game);
+    rom->name = std::move(name);
+    if (!ParseSize(size, &rom->size)) {
+        *reason = size.empty() ? "rom without a size" : "bad size \"" + std::string(size) + "\"";
+        return false;
+    }
+    std::uint8_t crcBytes[4];
+    if (!ParseHex(crc, crcBytes, 4)) {
+        *reason = crc.empty() ? "rom without a crc" : "bad crc \"" + std::string(crc) + "\"";
+        return false;
+    }
+    rom->crc32 = (std::uint32_t{crcBytes[0]} << 24) | (std::uint32_t{crcBytes[1]} << 16) |
+                 (std::uint32_t{crcBytes[2]} << 8) | crcBytes[3];
+    if (!sha1.empty()) {
+        Sha1 value{};
+        if (!ParseHex(sha1, value.data(), value.size())) {
+            *reason = "bad sha1 \"" + std::string(sha1) + "\"";
+            return false;
+        }
+        rom->sha1 = value;
+    }
+    return true;
+}
+
+std::string Where(const std::string& name, std::size_t line) { return name + ":" + std::to_string(line) + ": "; }
+
+std::size_t LineAt(const std::string& text, std::size_t offset) {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
+    return line;
+}
+
+bool ParseXml(const std::string& text, const std::string& name, std::vector<DatRom>* roms, std::string* error) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
+    if (!parsed) {
+        *error = Where(name, LineAt(text, static_cast<std::size_t>(parsed.offset))) + parsed.description();
+        return false;
+    }
+    const pugi::xml_node datafile = document.child("datafile");
+    if (!datafile) {
+        *error = Where(name, 1) + "no <datafile> element";
+        return false;
+    }
+    for (pugi::xml_node game : datafile.children()) {
+        if (std::strcmp(game.name(), "game") != 0 && std::strcmp(game.name(), "machine") != 0) continue;
+        for (pugi::xml_node node : game.children("rom")) {
+            DatRom rom;
+            std::string reason;
+            if (!MakeRom(game.attribute("name").value(), node.attribute("name").value(),
+                         node.attribute("size").value(), node.attribute("crc").value(),
+                         node.attribute("sha1").value(), &rom, &reason)) {
+                *error = Where(name, LineAt(text, static_cast<std::size_t>(node.offset_debug()))) + reason;
+                return false;
+            }
+            roms->push_back(std::move(rom));
+        }
+    }
+    return true;
+}
+
+// The clrmamepro text format: words, "quoted texts" and parentheses.
+class Tokens {
+public:
+    explicit Tokens(const std::string& text) : text_(text) {}
+    // False at the end. `quoted` tells a quoted text from a word.
+    bool Next(std::string* token, bool* quoted) {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) {
+            line_ += text_[pos_] == '\n';
+            ++pos_;
+        }
+        if (pos_ >= text_.size()) return false;
+        start_ = line_;
+        *quoted = false;
+        const char c = text_[pos_];
+        if (c == '(' || c == ')') {
+            *token = std::string(1, c);
+            ++pos_;
+            return true;
+        }
+        if (c == '"') {
+            const std::size_t end = text_.find('"', pos_ + 1);
+            if (end == std::string::npos) {
+                unterminated_ = true;
+                return false;
+            }
+            *token = text_.substr(pos_ + 1, end - pos_ - 1);
+            for (std::size_t i = pos_; i < end; ++i) line_ += text_[i] == '\n';
+            pos_ = end + 1;
+            *quoted = true;
+            return true;
+        }
+        const std::size_t begin = pos_;
+        while (pos_ < text_.size() && !std::isspace(static_cast<unsigned char>(text_[pos_])) && text_[pos_] != '(' &&
+               text_[pos_] != ')') {
+            ++pos_;
+        }
+        *token = text_.substr(begin, pos_ - begin);
+        return true;
+    }
+    std::size_t Line() const { return start_; }
+    bool Unterminated() const { return unterminated_; }
+
+private:
+    const std::string& text_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    std::size_t start_ = 1;
+    bool unterminated_ = false;
+};
+
+// One "key value" or "key ( ... )" of the text format.
+struct Item {
+    std::string key;
+    std::string value;
+    std::vector<Item> children;
+    bool block = false;
+    std::size_t line = 0;
+};
+
+// items := { WORD ( VALUE | "(" items ")" ) }, up to a ")" (inside a block)
+// or the end (at the top).
+// `opened` is the line of the block's name, which names a block left open.
+bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>* items, const std::string& name,
+                std::string* error) {
+    const bool inside = depth > 0;
+    std::string token;
+    bool quoted = false;
+    const auto fail = [&](const std::string& reason) {
+        *error = Where(name, tokens.Line()) + reason;
+        return false;
+    };
+    while (tokens.Next(&token, &quoted)) {
+        if (!quoted && token == ")") return inside ? true : fail("unbalanced \")\"");
+        if (quoted || token == "(") return fail("\"" + token + "\" where a name belongs");
+        Item item;
+        item.key = token;
+        item.line = tokens.Line();
+        if (!tokens.Next(&token, &quoted)) break;
+        if (!quoted && token == ")") return fail("\"" + item.key + "\" without a value");
+        if (!quoted && token == "(") {
+            item.block = true;
+            if (depth >= 16) return fail("blocks nested too deep");
+            if (!ParseItems(tokens, depth + 1, item.line, &item.children, name, error)) return false;
+        } else {
+            item.value = token;
+        }
+        items->push_back(std::move(item));
+    }
+    if (tokens.Unterminated()) return fail("unterminated quoted text");
+    if (!inside) return true;
+    *error = Where(name, opened) + "unbalanced \"(\": this block is not closed";
+    return false;
+}
+
+bool ParseClrMamePro(const std::string& text, const std::string& name, std::vector<DatRom>* roms,
+                     std::string* error) {
+    Tokens tokens(text);
+    std::vector<Item> top;
+    if (!ParseItems(tokens, 0, 1, &top, name, error)) return false;
+    for (const Item& game : top) {
+        if (!game.block || (game.key != "game" && game.key != "machine" && game.key != "resource")) continue;
+        std::string gameName;
+        for (const Item& item : game.children) {
+            if (!item.block && item.key == "name") gameName = item.value;
+        }
+        for (const Item& rom : game.children) {
+            if (!rom.block || rom.key != "rom") continue;
+            std::string fields[4];  // name, size, crc, sha1
+            for (const Item& field : rom.children) {
+                if (field.block) continue;
+                if (field.key == "name") fields[0] = field.value;
+                if (field.key == "size") fields[1] = field.value;
+                if (field.key == "crc") fields[2] = field.value;
+                if (field.key == "sha1") fields[3] = field.value;
+            }
+            DatRom entry;
+            std::string reason;
+            if (!MakeRom(gameName, fields[0], fields[1], fields[2], fields[3], &entry, &reason)) {
+                *error = Where(name, rom.line) + reason;
+                return false;
+            }
+            roms->push_back(std::move(entry));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void DatIndex::Add(DatRom rom) {
+    bySizeAndCrc_.emplace(Key(rom.size, rom.crc32), roms_.size());
+    roms_.push_back(std::move(rom));
+}
+
+std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_t crc32) const {
+    std::vector<std::size_t> found;
+    const auto range = bySizeAndCrc_.equal_range(Key(size, crc32));
+    for (auto it = range.first; it != range.second; ++it) {
+        const DatRom& rom = roms_[it->second];
+        if (rom.size == size && rom.crc32 == crc32) found.push_back(it->second);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<const DatRom*> roms;
+    for (std::size_t i : found) roms.push_back(&roms_[i]);
+    return roms;
+}
+
+bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error) {
+    std::vector<DatRom> roms;
+    std::size_t first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    const bool xml = first < text.size() && text[first] == '<';
+    if (!(xml ? ParseXml(text, name, &roms, error) : ParseClrMamePro(text, name, &roms, error))) return false;
+    for (DatRom& rom : roms) index.Add(std::move(rom));
+    return true;
+}
+
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error) {
+    const ReadOnlyFile file(path.c_str());
+    if (!file.IsOpen()) {
+        *error = path + ": " + std::strerror(file.OpenError());
+        return false;
+    }
+    if (file.Length() > (256ull << 20)) {
+        *error = path + ": larger than 256 MiB";
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(file.Length()), '\0');
+    if (file.ReadAt(0, text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+        *error = path + ": read error";
+        return false;
+    }
+    return ParseDat(text, path, index, error);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,102 @@
+#include "collections/plain_image.h"
+
+#include <memory>
+#include <openssl/evp.h>
+
+#include "analysis/digests.h"
+#include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+
+namespace tavrel {
+
+std::uint64_t ForEachPlainPiece(const ReadOnlyFile& file, int layout,
+                                const std::function<void(const unsigned char*, std::size_t)>& consume) {
+    const std::uint64_t length = file.Length();
+    const bool header = layout == kLayoutBinAddedHeader || layout == kLayoutSmdAddedHeader ||
+                        layout == kLayoutMdAddedHeader;
+    const std::uint64_t start = header ? kAddedHeaderSize : 0;
+    if (length <= start) return 0;
+    const std::uint64_t data = length - start;
+    std::uint64_t size = 0;
+    auto raw = std::make_unique<unsigned char[]>(kSmdBlockSize);
+    auto rom = std::make_unique<unsigned char[]>(kSmdBlockSize);
+    const auto read = [&](std::uint64_t offset, unsigned char* out, std::size_t count) {
+        const std::int64_t n = file.ReadAt(offset, out, count);
+        const std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
+        std::fill(out + got, out + count, 0);  // what could not be read counts as zeros
+    };
+    switch (layout) {
+        case kLayoutBinNoHeader:
+        case kLayoutBinAddedHeader:
+            for (std::uint64_t done = 0; done < data; done += kSmdBlockSize) {
+                const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(kSmdBlockSize, data - done));
+                read(start + done, raw.get(), count);
+                consume(raw.get(), count);
+                size += count;
+            }
+            break;
+        case kLayoutSmdNoHeader:
+        case kLayoutSmdAddedHeader:
+            for (std::uint64_t block = 0; block < data / kSmdBlockSize; ++block) {
+                read(start + block * kSmdBlockSize, raw.get(), kSmdBlockSize);
+                DeinterleaveSmdBlock(raw.get(), rom.get());
+                consume(rom.get(), kSmdBlockSize);
+                size += kSmdBlockSize;
+            }
+            break;
+        case kLayoutMdNoHeader:
+        case kLayoutMdAddedHeader: {
+            const std::uint64_t midpoint = data / 2;
+            for (std::uint64_t piece = 0; piece < midpoint / kSmdHalfBlock; ++piece) {
+                read(start + piece * kSmdHalfBlock, raw.get(), kSmdHalfBlock);
+                read(start + midpoint + piece * kSmdHalfBlock, raw.get() + kSmdHalfBlock, kSmdHalfBlock);
+                MergeMdPieces(raw.get(), raw.get() + kSmdHalfBlock, rom.get());
+                consume(rom.get(), kSmdBlockSize);
+                size += kSmdBlockSize;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return size;
+}
+
+PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    PlainDigests digests;
+    digests.size = ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        crc = Crc32Update(bytes, static_cast<std::int64_t>(count), crc);
+    });
+    digests.crc32 = ~crc;
+    return digests;
+}
+
+Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout) {
+    Sha1 sha1{};
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+    ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        EVP_DigestUpdate(context, bytes, count);
+    });
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, sha1.data(), &length);
+    EVP_MD_CTX_free(context);
+    return sha1;
+}
+
+std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats) {
+    const PlainDigests digests = PlainImageDigests(file, layout);
+    const std::vector<const DatRom*> candidates = dats.Candidates(digests.size, digests.crc32);
+    std::optional<Sha1> sha1;
+    for (const DatRom* rom : candidates) {
+        if (rom->sha1) {
+            if (!sha1) sha1 = PlainImageSha1(file, layout);
+            if (*rom->sha1 != *sha1) continue;
+        }
+        return "Ok(" + rom->game + ")";
+    }
+    return "Unknown";
+}
+
+}  // namespace tavrel

@@ -1,0 +1,250 @@
+// DAT files of known good dumps: both formats, their faults, and the DAT
+// column of images in every layout and inside archives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <openssl/sha.h>
+
+#include "analysis/diagnostics.h"
+#include "analysis/digests.h"
+#include "analysis/read_only_file.h"
+#include "collections/dat_file.h"
+#include "collections/plain_image.h"
+#include "listing/dropped_files.h"
+#include "listing/scan_worker.h"
+#include "tests/archive_fixture.h"
+#include "tests/listing_fakes.h"
+#include "tests/process.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Bytes;
+using testing::TempDir;
+using testing::VectorSink;
+
+std::string Hex(const unsigned char* bytes, std::size_t count) {
+    std::string text;
+    char two[3];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        text += two;
+    }
+    return text;
+}
+
+std::string Crc32Hex(const Bytes& bytes) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X",
+                  static_cast<unsigned>(~Crc32Update(bytes.data(), static_cast<std::int64_t>(bytes.size()), 0xFFFFFFFFu)));
+    return text;
+}
+
+std::string Sha1Hex(const Bytes& bytes) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(bytes.data(), bytes.size(), digest);
+    return Hex(digest, sizeof digest);
+}
+
+TEST(DatFiles, BothFormatsAreRead) {
+    const std::string xml = R"dat(<?xml version="1.0"?>
+<!DOCTYPE datafile>
+<datafile>
+  <header><name>Test set</name></header>
+  <game name="Alpha (World)"><description>Alpha</description>
+    <rom name="Alpha (World).md" size="131072" crc="0a1B2c3D" sha1="00112233445566778899aabbccddeeff00112233"/>
+  </game>
+  <machine name="Beta"><rom name="Beta.bin" size="4" crc="12345678"/></machine>
+</datafile>)dat";
+    const std::string text = R"dat(clrmamepro (
+	name "Test set"
+	description "with ( parentheses ) in a text"
+)
+
+game (
+	name "Gamma (Japan)"
+	description "Gamma"
+	rom ( name "Gamma (Japan).md" size 524288 crc 89ABCDEF md5 00000000000000000000000000000000 sha1 FFEEDDCCBBAA99887766554433221100FFEEDDCC )
+)
+game ( name "Delta" rom ( name Delta.bin size 4 crc 12345678 ) )
+)dat";
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(ParseDat(xml, "x.xml", index, &error)) << error;
+    ASSERT_TRUE(ParseDat(text, "y.dat", index, &error)) << error;
+    EXPECT_EQ(index.Size(), 4u);
+    auto alpha = index.Candidates(131072, 0x0A1B2C3D);
+    ASSERT_EQ(alpha.size(), 1u);
+    EXPECT_EQ(alpha[0]->game, "Alpha (World)");
+    ASSERT_TRUE(alpha[0]->sha1);
+    EXPECT_EQ(Hex(alpha[0]->sha1->data(), 20), "00112233445566778899aabbccddeeff00112233");
+    auto gamma = index.Candidates(524288, 0x89ABCDEF);
+    ASSERT_EQ(gamma.size(), 1u);
+    EXPECT_EQ(gamma[0]->game, "Gamma (Japan)");
+    EXPECT_EQ(gamma[0]->name, "Gamma (Japan).md");
+    // Two games with the same bytes: the first in DAT order first.
+    auto same = index.Candidates(4, 0x12345678);
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_EQ(same[0]->game, "Beta");
+    EXPECT_EQ(same[1]->game, "Delta");
+    EXPECT_TRUE(index.Candidates(4, 0x12345679).empty());
+    EXPECT_TRUE(index.Candidates(5, 0x12345678).empty());
+}
+
+// A DAT that cannot be read is named with the line of the fault and adds
+// nothing.
+TEST(DatFiles, FaultsNameTheirLine) {
+    const std::string hugeName(100000, 'n');
+    struct Case {
+        std::string text;
+        std::string error;  // what the message starts with, after "d:"
+    } cases[] = {
+        {"game (\n name \"A\"\n rom ( name a crc 12345678 )\n)", "3: rom without a size"},
+        {"game (\n rom ( name a size 4 crc 1234567G )\n)", "2: bad crc \"1234567G\""},
+        {"game (\n rom ( name a size 4 crc 123 )\n)", "2: bad crc \"123\""},
+        {"game (\n rom ( name a size -4 crc 12345678 )\n)", "2: bad size \"-4\""},
+        {"game (\n rom ( name a size 4 crc 12345678 sha1 xyz )\n)", "2: bad sha1 \"xyz\""},
+        {"\ngame (\n name \"A\"\n rom ( name a size 4 crc 12345678 )\n", "2: unbalanced \"(\": this block"},
+        {"game ( name \"A\" )\n)\n", "2: unbalanced \")\""},
+        {"game ( name \"A\n", "1: unterminated quoted text"},
+        {"game ( name )", "1: \"name\" without a value"},
+        {"\"text\" ( )", "1: \"text\" where a name belongs"},
+        {std::string(40, 'a') + " (" + std::string(20, '\n') + "x ( y 1 )", "1: unbalanced \"(\""},
+        {"a ( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s ( ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) )", "1: blocks nested too deep"},
+        {"<datafile>\n<game name=\"a\">\n<rom name=\"a\" size=\"4\"/>\n</game>\n</datafile>", "3: rom without a crc"},
+        {"<datafile>\n<game name=\"a\">\n<rom name=\"a\" size=\"4\" crc=\"12345678\">\n</datafile>", "4: "},
+        {"<other/>", "1: no <datafile> element"},
+    };
+    for (const Case& c : cases) {
+        DatIndex index;
+        std::string error;
+        EXPECT_FALSE(ParseDat(c.text, "d", index, &error)) << c.text;
+        EXPECT_EQ(error.rfind("d:" + c.error, 0), 0u) << error;
+        EXPECT_TRUE(index.Empty());
+    }
+    // A huge name and duplicate entries are no fault.
+    DatIndex index;
+    std::string error;
+    const std::string rom = "game ( name \"" + hugeName + "\" rom ( name x size 4 crc 12345678 ) )\n";
+    EXPECT_TRUE(ParseDat(rom + rom, "d", index, &error)) << error;
+    EXPECT_EQ(index.Candidates(4, 0x12345678).size(), 2u);
+    EXPECT_EQ(index.Candidates(4, 0x12345678)[0]->game, hugeName);
+}
+
+class DatVerification : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDiagnosticStream(nullptr);
+        testing::HeaderFields fields;
+        fields.overseasTitle = "VERIFIED GAME";
+        rom = testing::MakeRom(0x40000, fields, 77);
+        other = testing::MakeRom(0x20000, {}, 78);
+        altered = rom;
+        altered[0x1234] ^= 0x01;
+    }
+    void TearDown() override { SetDiagnosticStream(stdout); }
+
+    // A DAT naming `rom` (with its SHA-1) and `other` (without one).
+    std::string Dat(const std::string& sha1) const {
+        return "<datafile>\n<game name=\"Verified (World)\">\n<rom name=\"v.md\" size=\"" + std::to_string(rom.size()) +
+               "\" crc=\"" + Crc32Hex(rom) + "\" sha1=\"" + sha1 + "\"/>\n</game>\n<game name=\"Other\">\n<rom name=\"o.md\" size=\"" +
+               std::to_string(other.size()) + "\" crc=\"" + Crc32Hex(other) + "\"/>\n</game>\n</datafile>\n";
+    }
+
+    Bytes rom, other, altered;
+};
+
+// The plain image of every layout is the ROM itself.
+TEST_F(DatVerification, PlainImageOfEveryLayout) {
+    for (int layout = 1; layout <= 6; ++layout) {
+        const Bytes encoded = testing::EncodeLayout(rom, layout);
+        auto bytes = std::make_unique<unsigned char[]>(encoded.size());
+        std::memcpy(bytes.get(), encoded.data(), encoded.size());
+        const ReadOnlyFile file(std::move(bytes), encoded.size());
+        const PlainDigests digests = PlainImageDigests(file, layout);
+        EXPECT_EQ(digests.size, rom.size()) << layout;
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X", digests.crc32);
+        EXPECT_EQ(crc, Crc32Hex(rom)) << layout;
+        const Sha1 sha1 = PlainImageSha1(file, layout);
+        EXPECT_EQ(Hex(sha1.data(), 20), Sha1Hex(rom)) << layout;
+    }
+}
+
+// The same game is Ok in all six layouts and inside an archive; a copy with
+// one byte changed, or bytes whose size and CRC-32 match but SHA-1 does not,
+// are Unknown.
+TEST_F(DatVerification, TheDatColumn) {
+    TempDir dir;
+    for (int layout = 1; layout <= 6; ++layout) {
+        dir.Write("layout" + std::to_string(layout) + ".bin", testing::EncodeLayout(rom, layout));
+    }
+    dir.Write("other.bin", other);
+    dir.Write("altered.bin", altered);
+    ASSERT_TRUE(testing::WriteArchive((dir.path() / "zipped.zip").string(), "zip",
+                                      {{"in.smd", testing::EncodeLayout(rom, 2)}}));
+    const std::string datPath = dir.Write("set.xml.txt", [&] {
+        const std::string text = Dat(Sha1Hex(rom));
+        return Bytes(text.begin(), text.end());
+    }());
+    DatIndex dats;
+    std::string error;
+    ASSERT_TRUE(LoadDat(datPath, dats, &error)) << error;
+
+    for (unsigned jobs : {1u, 2u}) {
+        FolderState state;
+        state.CurrentFolder = dir.path().string();
+        state.Dats = &dats;
+        VectorSink sink;
+        CancelFlag cancel{0};
+        PosixDirectoryEnumerator directories;
+        ScanWorker(state, directories, sink, cancel, nullptr, {}, jobs);
+        std::map<std::string, std::string> dat;
+        for (const auto& row : sink.rows) dat[row.cells[0]] = row.cells[kDatColumn];
+        for (int layout = 1; layout <= 6; ++layout) {
+            EXPECT_EQ(dat["layout" + std::to_string(layout) + ".bin"], "Ok(Verified (World))") << layout;
+        }
+        EXPECT_EQ(dat["zipped.zip#in.smd"], "Ok(Verified (World))");
+        EXPECT_EQ(dat["other.bin"], "Ok(Other)") << "a DAT without SHA-1 matches by size and CRC-32";
+        EXPECT_EQ(dat["altered.bin"], "Unknown");
+    }
+
+    // Size and CRC-32 alone are not enough where the DAT gives a SHA-1.
+    DatIndex wrongSha1;
+    ASSERT_TRUE(ParseDat(Dat(std::string(40, '0')), "w", wrongSha1, &error)) << error;
+    FolderState state;
+    state.Dats = &wrongSha1;
+    VectorSink sink;
+    HandleDroppedFiles(state, sink, {(dir.path() / "layout3.bin").string()});
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0].cells[kDatColumn], "Unknown");
+}
+
+TEST_F(DatVerification, TheReportToolAddsTheColumnOnlyWithADat) {
+    TempDir dir;
+    const std::string image = dir.Write("image.md", testing::EncodeLayout(rom, 3));
+    const std::string text = Dat(Sha1Hex(rom));
+    const std::string dat = dir.Write("set.dat", Bytes(text.begin(), text.end()));
+    const std::string bad = dir.Write("bad.dat", {'g', 'a', 'm', 'e', ' ', '(', '\n', '(', ')'});
+
+    const testing::ProcessResult plain = testing::RunProcess({TAVREL_REPORT_PATH, image});
+    EXPECT_EQ(plain.out.find("\tDAT"), std::string::npos);
+    const testing::ProcessResult verified = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", dat, image});
+    EXPECT_EQ(verified.exitCode, 0) << verified.err;
+    EXPECT_NE(verified.out.find("\tCRC32\tDAT\n"), std::string::npos);
+    EXPECT_NE(verified.out.find("\tOk(Verified (World))\n"), std::string::npos) << verified.out;
+    const testing::ProcessResult json = testing::RunProcess({TAVREL_REPORT_PATH, "--format=json", "--dat=" + dat, image});
+    EXPECT_NE(json.out.find("\"DAT\":\"Ok(Verified (World))\""), std::string::npos) << json.out;
+
+    // A DAT that cannot be read is named with its line; the rest still runs.
+    const testing::ProcessResult faulty = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", bad, "--dat", dat, image});
+    EXPECT_EQ(faulty.exitCode, 1);
+    EXPECT_EQ(faulty.err, "tavrel-report: " + bad + ":2: \"(\" where a name belongs\n");
+    EXPECT_NE(faulty.out.find("\tOk(Verified (World))\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavrel
