@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -21,7 +22,7 @@ namespace {
 using namespace tavrel;
 
 const char kUsage[] =
-    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE]... PATH...\n"
+    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE]... [--recursive] PATH...\n"
     "\n"
     "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
@@ -31,6 +32,8 @@ const char kUsage[] =
     "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
     "  --diagnostics    write the analysis' diagnostic lines to standard error\n"
     "  --jobs N         analyse N files at a time (default: one per core)\n"
+    "  --recursive      list every folder below each FOLDER, rows named by their\n"
+    "                   path below it\n"
     "  --dat FILE       verify images against a DAT file of known good dumps\n"
     "                   (Logiqx XML or clrmamepro); adds the DAT column\n"
     "  --help           show this text\n"
@@ -50,6 +53,7 @@ private:
 };
 
 unsigned g_jobs = AnalysisPool::MachineSize();
+bool g_recursive = false;
 // The DATs given; null when none was loaded.
 const DatIndex* g_dats = nullptr;
 
@@ -84,6 +88,65 @@ bool ReportFolder(const std::string& folder, ReportSink& sink) {
     return complete;
 }
 
+// A folder's rows for a recursive report: file rows only, named by their
+// path below the top folder; the folder rows say where to go next.
+class TreeSink : public RowSink {
+public:
+    TreeSink(ReportSink& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
+    void DeleteAllRows() override {}
+    void AppendRow(const RowView& row) override {
+        if (row.cells[1] == "Folder") {
+            if (row.cells[0] != "..") folders.emplace_back(row.cells[0]);
+            return;
+        }
+        RowView named = row;
+        const std::string name = prefix_ + std::string(row.cells[0]);
+        named.cells[0] = name;
+        out_.AppendRow(named);
+    }
+    std::string CellText(int, int) const override { return {}; }
+    int FirstSelectedRow() const override { return -1; }
+
+    std::vector<std::string> folders;
+
+private:
+    ReportSink& out_;
+    std::string prefix_;
+};
+
+// Every folder below `top`, each listed as a folder is (files, then its
+// folders in byte order, depth first). A folder reached twice through links
+// is listed once; one that cannot be read is named and the rest listed.
+bool ReportTree(const std::string& top, ReportSink& sink) {
+    bool complete = true;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::vector<std::string> pending = {""};  // paths below `top`, "" for itself
+    while (!pending.empty()) {
+        const std::string relative = pending.back();
+        pending.pop_back();
+        const std::string folder = relative.empty() ? top : JoinFolderPath(top, relative);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
+        PosixDirectoryEnumerator directories;
+        if (!directories.Open(folder)) {
+            std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", QuoteName(folder).c_str(),
+                         std::strerror(errno));
+            complete = false;
+            continue;
+        }
+        FolderState state;
+        state.CurrentFolder = folder;
+        state.Dats = g_dats;
+        CancelFlag never{0};
+        TreeSink tree(sink, relative.empty() ? std::string() : relative + "/");
+        ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs);
+        for (auto it = tree.folders.rbegin(); it != tree.folders.rend(); ++it) {
+            pending.push_back(relative.empty() ? *it : relative + "/" + *it);
+        }
+    }
+    return complete;
+}
+
 bool ReportPath(const std::string& path, ReportSink& sink) {
     if (path.empty()) return ReportFolder(path, sink);  // the empty folder text names the root
     struct stat st {};
@@ -91,7 +154,7 @@ bool ReportPath(const std::string& path, ReportSink& sink) {
         std::fprintf(stderr, "tavrel-report: %s: %s\n", QuoteName(path).c_str(), std::strerror(errno));
         return false;
     }
-    if (S_ISDIR(st.st_mode)) return ReportFolder(path, sink);
+    if (S_ISDIR(st.st_mode)) return g_recursive ? ReportTree(path, sink) : ReportFolder(path, sink);
     if (!S_ISREG(st.st_mode)) {
         std::fprintf(stderr, "tavrel-report: %s: not a regular file or folder\n", QuoteName(path).c_str());
         return false;
@@ -155,6 +218,8 @@ int main(int argc, char** argv) {
             } else {
                 datFiles.push_back(arg.substr(6));
             }
+        } else if (arg == "--recursive" || arg == "-r") {
+            g_recursive = true;
         } else if (arg == "--diagnostics") {
             diagnostics = true;
         } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {

@@ -346,6 +346,13 @@ TEST_F(Hardening, UnreadableFilesAndFolders) {
                                 "tavrel-report: " + dark + "/b.bin: cannot examine: Permission denied\n");
     EXPECT_NE(unsearchable.out.find("\n..\tFolder"), std::string::npos) << "the rows that could be made are written";
 
+    // A recursive report names the folder it cannot read and lists the rest.
+    const testing::ProcessResult tree = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, "--recursive", dir.path().string()}));
+    EXPECT_EQ(tree.exitCode, 1);
+    EXPECT_NE(tree.err.find("tavrel-report: " + closed + ": cannot read folder: Permission denied\n"), std::string::npos)
+        << tree.err;
+    EXPECT_NE(tree.out.find("\nreadable.bin\tFile"), std::string::npos);
+
     const testing::ProcessResult files = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, secret, closed, readable}));
     EXPECT_EQ(files.exitCode, 1);
     EXPECT_NE(files.err.find(secret), std::string::npos) << files.err;

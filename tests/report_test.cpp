@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "common/report_writer.h"
+#include "tests/archive_fixture.h"
 #include "tests/process.h"
 #include "tests/rom_fixture.h"
 
@@ -134,6 +135,26 @@ TEST(ReportTool, JobsChangeNothingButSpeed) {
         EXPECT_EQ(many.out, one.out) << jobs;
         EXPECT_EQ(many.err, one.err) << jobs;
     }
+}
+
+// A recursive report lists every folder below, rows named by their path
+// below the top; a folder reached again through a link is listed once.
+TEST(ReportTool, RecursiveReport) {
+    TempDir dir;
+    dir.Write("a.bin", testing::MakeRom(0x1000));
+    dir.MakeFolder("sub");
+    dir.Write("sub/b.bin", testing::MakeRom(0x1000));
+    dir.Write("sub/notes.txt", testing::Bytes(100, 'n'));
+    dir.MakeFolder("sub/deeper");
+    ASSERT_TRUE(testing::WriteArchive((dir.path() / "sub/deeper/c.zip").string(), "zip", {{"d.bin", testing::MakeRom(0x1000)}}));
+    dir.MakeFolder("empty");
+    ASSERT_EQ(::symlink("sub", (dir.path() / "zlink").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (dir.path() / "sub/deeper/loop").c_str()), 0);
+    const ProcessResult result = Report({"--recursive", dir.path().string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    Lines names;
+    for (const std::string& line : SplitLines(result.out)) names.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(names, (Lines{"FileName", "a.bin", "sub/b.bin", "sub/deeper/c.zip#d.bin"}));
 }
 
 TEST(ReportTool, CsvAndJson) {
