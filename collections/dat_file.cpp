@@ -236,6 +236,13 @@ bool ParseClrMamePro(const std::string& text, const std::string& name, std::vect
 
 }  // namespace
 
+bool IsDatName(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".dat" || end == ".xml";
+}
+
 void DatIndex::Add(DatRom rom) {
     bySizeAndCrc_.emplace(Key(rom.size, rom.crc32), roms_.size());
     roms_.push_back(std::move(rom));

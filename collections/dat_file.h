@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,9 @@ private:
     std::vector<DatRom> roms_;
     std::unordered_multimap<std::uint64_t, std::size_t> bySizeAndCrc_;
 };
+
+// True for the names of DAT files: .dat and .xml (any letter case).
+bool IsDatName(std::string_view name);
 
 // Loads a DAT in either format into `index`. On a fault nothing is added
 // and `error` says where: "FILE:LINE: reason".

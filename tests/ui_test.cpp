@@ -19,12 +19,14 @@
 #include <QTimer>
 #include <QToolTip>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "analysis/diagnostics.h"
+#include "analysis/digests.h"
 #include "tests/listing_fakes.h"
 #include "tests/rom_fixture.h"
 #include "ui/about_dialog.h"
@@ -39,6 +41,7 @@
 namespace tavrel {
 namespace {
 
+using testing::Bytes;
 using testing::TempDir;
 using Names = std::vector<std::string>;
 
@@ -511,6 +514,39 @@ TEST_F(Window, DropsRunOffTheWindowsThread) {
     EXPECT_EQ(shows.count, 1);
     EXPECT_EQ(Column0(*window), (Names{folder + "/a.bin"})) << "stopped after the file being read";
     EXPECT_FALSE(window->Busy());
+}
+
+// With a DAT the list gets the DAT column; a DAT dropped on the window is
+// loaded, fills the column for the listed folder, and is remembered.
+TEST_F(Window, DatFilesAddTheDatColumn) {
+    std::ifstream file(folder + "/a.bin", std::ios::binary);
+    const Bytes a((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X",
+                  static_cast<unsigned>(~Crc32Update(a.data(), static_cast<std::int64_t>(a.size()), 0xFFFFFFFFu)));
+    const std::string text = "game ( name \"Game A\" rom ( name a.bin size " + std::to_string(a.size()) + " crc " +
+                             crc + " ) )\n";
+    TempDir dats;
+    const std::string dat = dats.Write("set.dat", Bytes(text.begin(), text.end()));
+
+    auto plain = Open();
+    EXPECT_EQ(plain->Model()->columnCount(), 21) << "no DAT, no DAT column";
+    Drop(*plain, {QUrl::fromLocalFile(QString::fromStdString(dat))});
+    ASSERT_EQ(plain->Model()->columnCount(), 22);
+    EXPECT_EQ(plain->Model()->headerData(21, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("DAT"));
+    EXPECT_EQ(Column0(*plain), (Names{"..", "sub", "a.bin", "b.32x"})) << "the folder is listed again";
+    EXPECT_EQ(plain->Model()->CellText(2, 21), QStringLiteral("Ok(Game A)"));
+    EXPECT_EQ(plain->Model()->CellText(3, 21), QStringLiteral("Unknown"));
+    EXPECT_EQ(WindowSettings().RememberedDats(), (std::vector<std::string>{dat}));
+    plain->close();
+    plain.reset();
+
+    // The next window loads it again; a DAT given to it that cannot be read
+    // is passed over.
+    const std::string bad = dats.Write("bad.dat", Bytes{'(', ')'});
+    MainDialog next(folder, nullptr, {bad});
+    EXPECT_EQ(next.Model()->columnCount(), 22);
+    EXPECT_EQ(next.Model()->CellText(2, 21), QStringLiteral("Ok(Game A)"));
 }
 
 TEST_F(Window, EnterAndEscapeNeverCloseTheWindow) {

@@ -146,6 +146,24 @@ start "$roms/image1.bin" "$roms/sub/in-sub.bin"
 expect_rows "files given on the command line" "$roms/image1.bin $roms/sub/in-sub.bin" Tab ctrl+a ctrl+c
 stop
 
+# A DAT kept in the user's data folder adds the DAT column.
+report=$(dirname "$tavrel")/tavrel-report
+crc=$("$report" "$roms/image0.bin" | tail -n 1 | cut -f 21)
+mkdir -p "$HOME/.local/share/tavrel/dats"
+printf 'game ( name "E2E Game" rom ( name image0.bin size %s crc %s ) )\n' "$(stat -c %s "$roms/image0.bin")" "$crc" \
+  > "$HOME/.local/share/tavrel/dats/e2e.dat"
+start "$roms/image0.bin"
+printf 'nothing' | xclip -selection clipboard -i >/dev/null 2>&1
+xdotool key --clearmodifiers Tab ctrl+a ctrl+c
+sleep 1
+verified=$(xclip -selection clipboard -o 2>/dev/null)
+if grep -q 'CRC32	DAT$' <<<"$verified" && grep -q '	Ok(E2E Game)$' <<<"$verified"; then
+  echo "ok: a kept DAT verifies the image"
+else
+  fail "DAT column: $verified"
+fi
+stop
+
 if [ -s "$work/tavrel.err" ]; then
   grep -v -e 'XDG_RUNTIME_DIR' -e '^$' "$work/tavrel.err" | head -n 20
 fi

@@ -1,19 +1,25 @@
 // Tavrel: the window program.
 //
-//   tavrel [PATH...]
+//   tavrel [--dat FILE]... [PATH...]
 //
 // One folder is listed first; files, or several paths, are taken as a drop.
 // With no folder, the folder listed when the window was last closed is
-// listed, or on a first run the working folder.
+// listed, or on a first run the working folder. DAT files come from --dat,
+// from the folder $XDG_DATA_HOME/tavrel/dats and from earlier drops.
 #include <QApplication>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "collections/dat_file.h"
 #include "listing/window_arguments.h"
 #include "ui/app_icon.h"
 #include "ui/main_dialog.h"
@@ -24,19 +30,45 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: tavrel [PATH...]\n"
+    "Usage: tavrel [--dat FILE]... [PATH...]\n"
     "\n"
     "Lists a folder of Mega Drive / Genesis / 32X cartridge images with their decoded\n"
     "headers. One FOLDER is listed first; FILES (or several paths) are analysed as if\n"
     "dropped on the window. Without a folder the window lists the folder it listed\n"
     "when it was last closed, or on a first run the working folder.\n"
     "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+    "  --dat FILE  verify images against a DAT file of known good dumps; every\n"
+    "              *.dat and *.xml in $XDG_DATA_HOME/tavrel/dats (by default\n"
+    "              ~/.local/share/tavrel/dats) is loaded too\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n";
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.empty() ? "/" : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The DAT files kept in the user's data folder, in name order.
+std::vector<std::string> KeptDats() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string folder;
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        folder = dataHome;
+    } else if (home != nullptr) {
+        folder = std::string(home) + "/.local/share";
+    } else {
+        return {};
+    }
+    folder += "/tavrel/dats";
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (tavrel::IsDatName(name) && entry.is_regular_file(error)) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::string WorkingFolder() {
@@ -79,10 +111,23 @@ int main(int argc, char** argv) {
     tavrel::InstallJapaneseTranslations(app);
 
     std::vector<std::string> paths;
+    std::vector<std::string> datFiles = KeptDats();
     bool options = true;
     for (int i = 1; i < argc; ++i) {
         if (options && std::strcmp(argv[i], "--") == 0) {
             options = false;
+            continue;
+        }
+        if (options && std::strcmp(argv[i], "--dat") == 0) {
+            if (++i >= argc) {
+                std::fputs("tavrel: --dat needs a file\n", stderr);
+                return 2;
+            }
+            datFiles.emplace_back(argv[i]);
+            continue;
+        }
+        if (options && std::strncmp(argv[i], "--dat=", 6) == 0) {
+            datFiles.emplace_back(argv[i] + 6);
             continue;
         }
         paths.emplace_back(argv[i]);
@@ -97,7 +142,7 @@ int main(int argc, char** argv) {
     } else if (const std::optional<std::string> last = tavrel::WindowSettings().LastFolder(); last && IsFolder(*last)) {
         start = *last;
     }
-    tavrel::MainDialog window(start);
+    tavrel::MainDialog window(start, nullptr, datFiles);
     window.show();
     if (!arguments.dropped.empty()) {
         QTimer::singleShot(0, &window, [&window, &arguments] { window.DropPaths(arguments.dropped); });

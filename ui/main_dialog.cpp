@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/diagnostics.h"
 #include "common/report_writer.h"
 #include "listing/analysis_pool.h"
 #include "listing/dropped_files.h"
@@ -96,7 +97,8 @@ private:
     ResultListView* view_;
 };
 
-MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* directories, QWidget* parent)
+MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* directories,
+                       const std::vector<std::string>& datFiles, QWidget* parent)
     : QDialog(parent),
       directories_(directories != nullptr ? directories : &posixDirectories_),
       model_(new ResultListModel(this)),
@@ -157,6 +159,9 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     // Keys are looked at before any control of this window sees them.
     qApp->installEventFilter(this);
 
+    std::vector<std::string> dats = settings_.RememberedDats();
+    dats.insert(dats.end(), datFiles.begin(), datFiles.end());
+    LoadDats(dats);
     navigator_.Start(startFolder);
     pathBox_->setFocus(Qt::OtherFocusReason);
 }
@@ -323,13 +328,43 @@ int MainDialog::DropPaths(const std::vector<std::string>& paths) {
     return recognised;
 }
 
+int MainDialog::LoadDats(const std::vector<std::string>& paths) {
+    int loaded = 0;
+    for (const std::string& path : paths) {
+        std::string error;
+        if (LoadDat(path, dats_, &error)) {
+            ++loaded;
+        } else {
+            std::fprintf(stderr, "tavrel: %s\n", QuoteName(error).c_str());
+        }
+    }
+    if (loaded > 0) {
+        state_.Dats = &dats_;
+        model_->ShowDatColumn(true);
+    }
+    return loaded;
+}
+
 int MainDialog::DropUrls(const QList<QUrl>& urls) {
     std::vector<std::string> paths;
+    std::vector<std::string> datFiles;
     for (const QUrl& url : urls) {
         if (!url.isLocalFile()) continue;
         // The path's own bytes, whatever their encoding.
         const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        paths.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        (IsDatName(path) ? datFiles : paths).push_back(std::move(path));
+    }
+    if (!datFiles.empty() && !Busy()) {
+        // A dropped DAT is loaded for this session and the next ones, and
+        // the listed folder is listed again to fill the DAT column.
+        for (const std::string& path : datFiles) {
+            if (LoadDats({path}) > 0) settings_.RememberDat(path);
+        }
+        if (paths.empty() && !state_.ListedFolder.empty()) {
+            state_.CurrentFolder = state_.ListedFolder;
+            ScanCurrentFolder();
+        }
     }
     return DropPaths(paths);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "collections/dat_file.h"
 #include "listing/directory_enumeration.h"
 #include "listing/folder_state.h"
 #include "listing/navigation.h"
@@ -34,14 +35,19 @@ public:
     // Lists `startFolder` before returning, so the first listing is complete
     // before the window is first shown. Tests may pass their own directory
     // enumeration.
+    // `datFiles` are loaded before the first listing (and the DAT files
+    // dropped in earlier sessions with them).
     explicit MainDialog(const std::string& startFolder, DirectoryEnumerator* directories = nullptr,
-                        QWidget* parent = nullptr);
+                        const std::vector<std::string>& datFiles = {}, QWidget* parent = nullptr);
     ~MainDialog() override;
 
     void ScanCurrentFolder();
     // Takes paths exactly as a drop; returns the recognised count.
     int DropPaths(const std::vector<std::string>& paths);
     int DropUrls(const QList<QUrl>& urls);
+    // Loads DAT files for this session; a file that cannot be read is named
+    // on standard error with the line of its fault. Returns how many loaded.
+    int LoadDats(const std::vector<std::string>& paths);
     // The popup menu of a right click, built anew each time.
     std::unique_ptr<QMenu> BuildContextMenu();
     // Copies the selected rows as tab-separated text, titles first.
@@ -89,6 +95,7 @@ private:
     void SaveSettings();
 
     FolderState state_;
+    DatIndex dats_;
     PosixDirectoryEnumerator posixDirectories_;
     DirectoryEnumerator* directories_;
     WindowSettings settings_;

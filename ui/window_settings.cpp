@@ -8,6 +8,7 @@ namespace {
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kColumnWidths = QStringLiteral("window/columnWidths");
 const QString kLastFolder = QStringLiteral("listing/lastFolder");
+const QString kDats = QStringLiteral("dats/remembered");
 }  // namespace
 
 WindowSettings::WindowSettings() : settings_(QSettings::NativeFormat, QSettings::UserScope, "tavrel", "tavrel") {}
@@ -36,6 +37,25 @@ void WindowSettings::SetColumnWidth(int column, int width) {
     QStringList items;
     for (auto it = widths.cbegin(); it != widths.cend(); ++it) items << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
     settings_.setValue(kColumnWidths, items);
+}
+
+std::vector<std::string> WindowSettings::RememberedDats() const {
+    std::vector<std::string> paths;
+    for (const QVariant& item : settings_.value(kDats).toList()) {
+        const QByteArray bytes = item.toByteArray();
+        paths.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    return paths;
+}
+
+void WindowSettings::RememberDat(const std::string& path) {
+    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+    QVariantList items = settings_.value(kDats).toList();
+    for (const QVariant& item : items) {
+        if (item.toByteArray() == bytes) return;
+    }
+    items << bytes;
+    settings_.setValue(kDats, items);
 }
 
 std::optional<std::string> WindowSettings::LastFolder() const {

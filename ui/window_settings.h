@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
@@ -20,6 +21,10 @@ public:
     // Column index to width in pixels, for the columns the user sized.
     QMap<int, int> ColumnWidths() const;
     void SetColumnWidth(int column, int width);
+
+    // DAT files dropped on the window, loaded again at each start.
+    std::vector<std::string> RememberedDats() const;
+    void RememberDat(const std::string& path);
 
     // The folder listed when the window was last closed, as bytes.
     std::optional<std::string> LastFolder() const;
