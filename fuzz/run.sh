@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the three fuzz targets with clang (libFuzzer, AddressSanitizer,
+# Builds the four fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for SECONDS.
 #   fuzz/run.sh SECONDS [BUILD_FOLDER]
 # Seeds: synthetic images in all six layouts and, where they are present, the
 # real images beside the project (cut to 64 KiB), and small images in every
-# kind of archive. Findings are left in the build folder as crash-* files.
+# kind of archive, and DAT files in both formats. Findings are left in the build folder as crash-* files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -22,6 +22,7 @@ build() {  # two compilers at a time
   wait $a && wait $b || return 1
   clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_reader.cpp $analysis -lisal -larchive &
   a=$!
+  clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_file.cpp $analysis -lisal -lpugixml || return 1
   clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp \
     tests/rom_fixture.cpp tests/archive_fixture.cpp -larchive &
   b=$!
@@ -31,7 +32,9 @@ build() {  # two compilers at a time
 build || exit 1
 
 seeds=$out/seeds
-rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive"
+rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive" "$seeds/dat"
+printf '<?xml version="1.0"?>\n<datafile>\n<game name="A"><rom name="a.md" size="131072" crc="0a1b2c3d" sha1="00112233445566778899aabbccddeeff00112233"/></game>\n</datafile>\n' > "$seeds/dat/logiqx.xml"
+printf 'clrmamepro ( name "set" )\ngame (\n\tname "A"\n\trom ( name a.md size 131072 crc 0A1B2C3D sha1 00112233445566778899AABBCCDDEEFF00112233 )\n)\n' > "$seeds/dat/clrmamepro.dat"
 "$out/make_fixture" seeds "$seeds/analysis"
 "$out/make_fixture" archive-seeds "$seeds/archive.tmp"
 # The first byte chooses the name: even for an archive of members, odd for a plain .gz.
@@ -47,18 +50,18 @@ for image in "$seeds"/analysis/*; do
   dd if="$image" of="$seeds/header/$(basename "$image")" bs=1 skip=256 count=257 status=none
 done
 
-mkdir -p "$out/corpus/analysis" "$out/corpus/header" "$out/corpus/archive"
+mkdir -p "$out/corpus/analysis" "$out/corpus/header" "$out/corpus/archive" "$out/corpus/dat"
 run() {
   local target=$1
   (cd "$out" && "./${target}_fuzz" -max_total_time="$seconds" -max_len=70000 -rss_limit_mb=2048 -print_final_stats=1 \
       "corpus/$target" "seeds/$target" 2>&1) | tee "$out/$target.log" | grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)' || true
 }
 status=0
-for target in analysis header archive; do
+for target in analysis header archive dat; do
   run "$target" &
 done
 wait
-for target in analysis header archive; do
+for target in analysis header archive dat; do
   if grep -qE '==[0-9]+==ERROR|deadly signal|SUMMARY: libFuzzer' "$out/$target.log"; then
     echo "FAIL: $target fuzzing found a fault (see $out/$target.log)"
     status=1

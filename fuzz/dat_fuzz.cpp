@@ -1,0 +1,19 @@
+// Any bytes as a DAT file, in either format (text starting with '<' is read
+// as XML): a fault is named with its line and adds nothing.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "collections/dat_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tavrel;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    DatIndex index;
+    std::string error;
+    if (!ParseDat(text, "fuzz", index, &error)) {
+        if (error.rfind("fuzz:", 0) != 0 || !index.Empty()) std::abort();
+        return 0;
+    }
+    return 0;
+}
