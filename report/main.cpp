@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <cstring>
 #include <string>
@@ -172,6 +173,19 @@ bool ReportPath(const std::string& path, ReportSink& sink) {
     return complete;
 }
 
+// "--name VALUE" or "--name=VALUE": true when `arg` is that option, with
+// `value` its value, or nothing when the command line ends first.
+bool OptionValue(const std::string& arg, const std::string& name, int& i, int argc, char** argv,
+                 std::optional<std::string>* value) {
+    if (arg.rfind(name + "=", 0) == 0) {
+        *value = arg.substr(name.size() + 1);
+        return true;
+    }
+    if (arg != name) return false;
+    if (++i < argc) *value = argv[i];
+    return true;
+}
+
 int UsageError(const char* message) {
     std::fprintf(stderr, "tavrel-report: %s\n\n%s", message, kUsage);
     return 2;
@@ -187,6 +201,7 @@ int main(int argc, char** argv) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        std::optional<std::string> value;
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             paths.push_back(arg);
         } else if (arg == "--") {
@@ -197,47 +212,31 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::puts("tavrel-report 1.0.0.1");
             return 0;
-        } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
-            std::string value;
-            if (arg == "--jobs") {
-                if (++i >= argc) return UsageError("--jobs needs a value");
-                value = argv[i];
-            } else {
-                value = arg.substr(7);
-            }
+        } else if (OptionValue(arg, "--jobs", i, argc, argv, &value)) {
+            if (!value) return UsageError("--jobs needs a value");
             char* end = nullptr;
-            const unsigned long jobs = std::strtoul(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || jobs < 1 || jobs > 256) {
+            const unsigned long jobs = std::strtoul(value->c_str(), &end, 10);
+            if (value->empty() || *end != '\0' || jobs < 1 || jobs > 256) {
                 return UsageError("--jobs takes a whole number from 1 to 256");
             }
             g_jobs = static_cast<unsigned>(jobs);
-        } else if (arg == "--dat" || arg.rfind("--dat=", 0) == 0) {
-            if (arg == "--dat") {
-                if (++i >= argc) return UsageError("--dat needs a file");
-                datFiles.push_back(argv[i]);
-            } else {
-                datFiles.push_back(arg.substr(6));
-            }
+        } else if (OptionValue(arg, "--dat", i, argc, argv, &value)) {
+            if (!value) return UsageError("--dat needs a file");
+            datFiles.push_back(*value);
         } else if (arg == "--recursive" || arg == "-r") {
             g_recursive = true;
         } else if (arg == "--diagnostics") {
             diagnostics = true;
-        } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
-            std::string value;
-            if (arg == "--format") {
-                if (++i >= argc) return UsageError("--format needs a value");
-                value = argv[i];
-            } else {
-                value = arg.substr(9);
-            }
-            if (value == "tsv") {
+        } else if (OptionValue(arg, "--format", i, argc, argv, &value)) {
+            if (!value) return UsageError("--format needs a value");
+            if (*value == "tsv") {
                 format = ReportFormat::kTsv;
-            } else if (value == "csv") {
+            } else if (*value == "csv") {
                 format = ReportFormat::kCsv;
-            } else if (value == "json") {
+            } else if (*value == "json") {
                 format = ReportFormat::kJson;
             } else {
-                return UsageError(("unknown format '" + value + "'").c_str());
+                return UsageError(("unknown format '" + *value + "'").c_str());
             }
         } else {
             return UsageError(("unknown option '" + arg + "'").c_str());
