@@ -2,9 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <cctype>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 
 #include "analysis/read_only_file.h"
 
@@ -22,52 +26,356 @@ bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A .gz that is not a compressed tar holds one member without a name.
-bool IsPlainGzip(std::string_view name) {
-    const std::string lower = Lower(name);
-    return EndsWith(lower, ".gz") && !EndsWith(lower, ".tar.gz");
+bool StartsWith(const unsigned char* head, std::size_t size, std::string_view magic, std::size_t at = 0) {
+    return size >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
 }
 
-// libarchive reads the archive through the one open file.
-struct Reader {
-    const ReadOnlyFile* file;
-    std::uint64_t offset = 0;
-    unsigned char buffer[1 << 16];
+bool IsGzip(const unsigned char* head, std::size_t size) { return StartsWith(head, size, "\x1f\x8b"); }
+
+// A compressed stream (not an archive format of its own) may hold a tar or
+// a single file.
+bool IsCompressedStream(const unsigned char* head, std::size_t size) {
+    return IsGzip(head, size) || (StartsWith(head, size, "BZh") && size > 3 && head[3] >= '1' && head[3] <= '9') ||
+           StartsWith(head, size, std::string_view("\xfd" "7zXZ\0", 6));
+}
+
+// The one member of a compressed stream is named after the stream: its base
+// name without its last extension when that is the compression's.
+std::string StreamMemberName(std::string_view archiveName) {
+    const std::size_t slash = archiveName.rfind('/');
+    std::string base(slash == std::string_view::npos ? archiveName : archiveName.substr(slash + 1));
+    const std::string lower = Lower(base);
+    for (std::string_view end : {".gz", ".bz2", ".xz"}) {
+        if (EndsWith(lower, end)) return base.substr(0, base.size() - end.size());
+    }
+    return base;
+}
+
+// Member names are taken as UTF-8 whatever the process' locale: libarchive
+// converts names to the locale's character set, so it is read in a UTF-8
+// locale on this thread.
+class Utf8Names {
+public:
+    Utf8Names() {
+        static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        if (utf8 != static_cast<locale_t>(nullptr)) previous_ = ::uselocale(utf8);
+    }
+    ~Utf8Names() {
+        if (previous_ != static_cast<locale_t>(nullptr)) ::uselocale(previous_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+
+std::string EntryName(archive_entry* entry) {
+    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
+    if (const char* raw = archive_entry_pathname(entry)) return raw;
+    return {};
+}
+
+// The archive's bytes as libarchive asks for them, through the one open
+// file. A gzip stream is inflated here rather than by libarchive, which does
+// not check its CRC-32 and length, nor read on past the end of a tar.
+class Source {
+public:
+    Source(const ReadOnlyFile& file, bool gzip) : file_(file), gzip_(gzip) {
+        if (gzip_) zlibReady_ = inflateInit2(&zlib_, 15 + 16) == Z_OK;
+    }
+    ~Source() {
+        if (zlibReady_) inflateEnd(&zlib_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+
+    bool gzip() const { return gzip_; }
+    // True once a read has failed: what libarchive says after that only
+    // repeats the fault.
+    bool failed() const { return failed_; }
+    // Compressed bytes read so far.
+    std::uint64_t consumed() const { return consumed_; }
+
+    // The next block; its size, 0 at the end, -1 with `error` set on a fault.
+    la_ssize_t Read(const void** block, std::string* error) {
+        const la_ssize_t n = ReadNext(block, error);
+        if (n < 0) failed_ = true;
+        return n;
+    }
+
+    la_int64_t Seek(la_int64_t offset, int whence) {
+        const auto length = static_cast<la_int64_t>(file_.Length());
+        la_int64_t to = offset;
+        if (whence == SEEK_CUR) to += static_cast<la_int64_t>(offset_);
+        if (whence == SEEK_END) to += length;
+        if (to < 0) return ARCHIVE_FATAL;
+        offset_ = static_cast<std::uint64_t>(std::min(to, length));
+        return static_cast<la_int64_t>(offset_);
+    }
+
+private:
+    la_ssize_t ReadNext(const void** block, std::string* error) {
+        if (!gzip_) {
+            const std::int64_t n = file_.ReadAt(offset_, raw_, sizeof raw_);
+            if (n < 0) {
+                *error = "read error";
+                return -1;
+            }
+            offset_ += static_cast<std::uint64_t>(n);
+            consumed_ += static_cast<std::uint64_t>(n);
+            *block = raw_;
+            return n;
+        }
+        if (!zlibReady_) {
+            *error = "out of memory";
+            return -1;
+        }
+        zlib_.next_out = inflated_;
+        zlib_.avail_out = sizeof inflated_;
+        while (zlib_.avail_out == sizeof inflated_ && !finished_) {
+            if (zlib_.avail_in == 0 && !Refill(error)) return -1;
+            if (ended_) {
+                // Another gzip member may follow; anything else after the
+                // last member is ignored, as gzip does.
+                if (zlib_.avail_in == 0 ||
+                    !(zlib_.next_in[0] == 0x1f && (zlib_.avail_in < 2 || zlib_.next_in[1] == 0x8b))) {
+                    finished_ = true;
+                    break;
+                }
+                inflateReset(&zlib_);
+                ended_ = false;
+            }
+            if (zlib_.avail_in == 0) {
+                *error = "gzip stream cut off";
+                return -1;
+            }
+            const int status = inflate(&zlib_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                ended_ = true;  // the CRC-32 and the length matched
+            } else if (status != Z_OK && status != Z_BUF_ERROR) {
+                *error = std::string("gzip: ") + (zlib_.msg != nullptr ? zlib_.msg : "damaged stream");
+                return -1;
+            }
+        }
+        *block = inflated_;
+        return static_cast<la_ssize_t>(sizeof inflated_ - zlib_.avail_out);
+    }
+
+    // More compressed bytes for zlib; false on a read error. At the end of
+    // the file zlib is given nothing, which Read tells apart.
+    bool Refill(std::string* error) {
+        const std::int64_t n = file_.ReadAt(offset_, raw_, sizeof raw_);
+        if (n < 0) {
+            *error = "read error";
+            return false;
+        }
+        offset_ += static_cast<std::uint64_t>(n);
+        consumed_ += static_cast<std::uint64_t>(n);
+        zlib_.next_in = raw_;
+        zlib_.avail_in = static_cast<uInt>(n);
+        if (n == 0 && ended_) finished_ = true;
+        return true;
+    }
+
+    const ReadOnlyFile& file_;
+    const bool gzip_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t consumed_ = 0;
+    z_stream zlib_{};
+    bool zlibReady_ = false;
+    bool failed_ = false;
+    bool ended_ = false;     // a gzip member ended, checked
+    bool finished_ = false;  // no more gzip members
+    unsigned char raw_[1 << 16];
+    unsigned char inflated_[1 << 18];
 };
 
 la_ssize_t ReadBlock(archive* a, void* data, const void** block) {
-    auto* reader = static_cast<Reader*>(data);
-    const std::int64_t n = reader->file->ReadAt(reader->offset, reader->buffer, sizeof reader->buffer);
-    if (n < 0) {
-        archive_set_error(a, EIO, "read error");
-        return -1;
-    }
-    reader->offset += static_cast<std::uint64_t>(n);
-    *block = reader->buffer;
+    std::string error;
+    const la_ssize_t n = static_cast<Source*>(data)->Read(block, &error);
+    if (n < 0) archive_set_error(a, EIO, "%s", error.c_str());
     return n;
 }
 
-la_int64_t Seek(archive*, void* data, la_int64_t offset, int whence) {
-    auto* reader = static_cast<Reader*>(data);
-    const auto length = static_cast<la_int64_t>(reader->file->Length());
-    la_int64_t to = offset;
-    if (whence == SEEK_CUR) to += static_cast<la_int64_t>(reader->offset);
-    if (whence == SEEK_END) to += length;
-    if (to < 0) return ARCHIVE_FATAL;
-    reader->offset = static_cast<std::uint64_t>(std::min(to, length));
-    return static_cast<la_int64_t>(reader->offset);
+la_int64_t SeekTo(archive*, void* data, la_int64_t offset, int whence) {
+    return static_cast<Source*>(data)->Seek(offset, whence);
 }
 
-la_int64_t Skip(archive* a, void* data, la_int64_t request) {
-    auto* reader = static_cast<Reader*>(data);
-    const la_int64_t from = static_cast<la_int64_t>(reader->offset);
-    return Seek(a, data, request, SEEK_CUR) - from;
+la_int64_t SkipOver(archive* a, void* data, la_int64_t request) {
+    auto* source = static_cast<Source*>(data);
+    const la_int64_t from = source->Seek(0, SEEK_CUR);
+    const la_int64_t to = SeekTo(a, data, request, SEEK_CUR);
+    return to < 0 ? to : to - from;
 }
 
 std::string ErrorText(archive* a, const char* fallback) {
     const char* text = archive_error_string(a);
     return text != nullptr && *text != '\0' ? std::string("damaged: ") + text : std::string(fallback);
 }
+
+// One archive's reading: members into memory, everything inflated counted
+// against the archive's budget, the stop looked at between blocks.
+class ArchiveRead {
+public:
+    ArchiveRead(archive* a, Source& source, const ArchiveCallbacks& callbacks)
+        : a_(a), source_(source), callbacks_(callbacks) {}
+
+    // Reads every member, in archive order.
+    void Members(std::string_view archiveName) {
+        std::string lastFault;  // a member's fault, which the archive's next header may repeat
+        for (;;) {
+            if (Stopped()) return;
+            archive_entry* entry = nullptr;
+            const int next = archive_read_next_header(a_, &entry);
+            if (next == ARCHIVE_EOF) break;
+            if (next == ARCHIVE_FATAL || next == ARCHIVE_RETRY) {
+                const std::string fault = ErrorText(a_, "damaged archive");
+                if (fault != lastFault && !(source_.failed() && !lastFault.empty())) {
+                    callbacks_.problem("", true, fault);
+                }
+                return;
+            }
+            if (archive_entry_filetype(entry) != AE_IFREG) continue;
+            const bool stream = archive_format(a_) == ARCHIVE_FORMAT_RAW;
+            const std::string name = stream ? StreamMemberName(archiveName) : EntryName(entry);
+            if (archive_entry_is_encrypted(entry) != 0) {
+                callbacks_.problem(name, false, "encrypted");
+                if (!PassOver()) return;
+                continue;
+            }
+            const bool sized = archive_entry_size_is_set(entry) != 0 && archive_entry_size(entry) >= 0;
+            const auto declared = sized ? static_cast<std::uint64_t>(archive_entry_size(entry)) : 0;
+            if (declared > callbacks_.limits.member) {
+                callbacks_.problem(name, false, TooLarge());
+                if (!PassOver()) return;
+                continue;
+            }
+            std::unique_ptr<unsigned char[]> bytes;
+            std::uint64_t size = 0;
+            const std::uint64_t capacity = sized ? declared : std::min<std::uint64_t>(1u << 20, callbacks_.limits.member);
+            const Outcome outcome = ReadMember(capacity, &bytes, &size);
+            if (outcome == Outcome::kGivenUp) return;
+            if (outcome == Outcome::kTooLarge) {
+                callbacks_.problem(name, false, TooLarge());
+                if (!PassOver()) return;
+                continue;
+            }
+            if (outcome == Outcome::kDamaged) {
+                lastFault = ErrorText(a_, "damaged");
+                callbacks_.problem(name, false, lastFault);
+                continue;  // the next header tells whether the archive reads on
+            }
+            callbacks_.member(name, std::move(bytes), size);
+        }
+        // A gzip stream is read to its end, so that its CRC-32 and length
+        // are checked also when a tar inside ends before it.
+        if (source_.gzip() && !source_.failed()) {
+            std::string error;
+            const void* block = nullptr;
+            for (;;) {
+                if (Stopped()) return;
+                const la_ssize_t n = source_.Read(&block, &error);
+                if (n < 0) {
+                    callbacks_.problem("", true, "damaged: " + error);
+                    return;
+                }
+                if (n == 0) break;
+                if (!Count(static_cast<std::uint64_t>(n))) return;
+            }
+        }
+    }
+
+private:
+    enum class Outcome { kRead, kTooLarge, kDamaged, kGivenUp };
+
+    static std::string Size(std::uint64_t bytes) {
+        return bytes >= (1ull << 30) && bytes % (1ull << 30) == 0 ? std::to_string(bytes >> 30) + " GiB"
+                                                                   : std::to_string(bytes >> 20) + " MiB";
+    }
+    std::string TooLarge() const { return "larger than " + Size(callbacks_.limits.member) + ", passed over"; }
+
+    bool Stopped() const { return callbacks_.stopped && callbacks_.stopped(); }
+
+    // Counts inflated bytes against the budget; false (the archive named as
+    // passed over) once it is spent.
+    bool Count(std::uint64_t bytes) {
+        const ArchiveLimits& limits = callbacks_.limits;
+        inflated_ += bytes;
+        if (inflated_ > limits.inflateCap) {
+            callbacks_.problem("", true, "passed over: it inflates to more than " + Size(limits.inflateCap));
+            return false;
+        }
+        if (inflated_ > limits.inflateFloor + limits.inflateRatio * source_.consumed()) {
+            callbacks_.problem("", true, "passed over: it inflates to more than " +
+                                             std::to_string(limits.inflateRatio) + " times its size");
+            return false;
+        }
+        return true;
+    }
+
+    // Reads the current member into a buffer of `capacity` bytes, grown only
+    // when the member turns out larger than it said.
+    Outcome ReadMember(std::uint64_t capacity, std::unique_ptr<unsigned char[]>* bytes, std::uint64_t* size) {
+        constexpr std::size_t kBlock = 1 << 20;
+        auto buffer = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::uint64_t>(capacity, 1));
+        std::uint64_t filled = 0;
+        for (;;) {
+            if (Stopped()) return Outcome::kGivenUp;
+            if (filled == capacity) {
+                // Full: the member ends here, or it is larger than it said.
+                unsigned char probe;
+                const la_ssize_t more = archive_read_data(a_, &probe, 1);
+                if (more == 0) break;
+                if (more < 0) return Outcome::kDamaged;
+                if (!Count(1)) return Outcome::kGivenUp;
+                const std::uint64_t limit = callbacks_.limits.member;
+                if (capacity >= limit) return Outcome::kTooLarge;
+                const std::uint64_t grown = std::min(std::max<std::uint64_t>(capacity * 2, 1 << 16), limit);
+                auto larger = std::make_unique_for_overwrite<unsigned char[]>(grown);
+                if (filled > 0) std::memcpy(larger.get(), buffer.get(), filled);
+                larger[filled++] = probe;
+                buffer = std::move(larger);
+                capacity = grown;
+                continue;
+            }
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity - filled, kBlock));
+            const la_ssize_t n = archive_read_data(a_, buffer.get() + filled, want);
+            if (n == 0) break;
+            if (n < 0) return Outcome::kDamaged;
+            filled += static_cast<std::uint64_t>(n);
+            if (!Count(static_cast<std::uint64_t>(n))) return Outcome::kGivenUp;
+        }
+        *bytes = std::move(buffer);
+        *size = filled;
+        return Outcome::kRead;
+    }
+
+    // Passes over the rest of the current member: zip and an uncompressed tar
+    // seek past it for nothing; anything else has to be inflated, and that
+    // is counted. False when the archive was given up.
+    bool PassOver() {
+        const int format = archive_format(a_) & ARCHIVE_FORMAT_BASE_MASK;
+        const bool seekable = !source_.gzip() && archive_filter_code(a_, 0) == ARCHIVE_FILTER_NONE &&
+                              (format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_TAR);
+        if (seekable) return true;
+        for (;;) {
+            if (Stopped()) return false;
+            const void* block = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            const int status = archive_read_data_block(a_, &block, &size, &offset);
+            if (status == ARCHIVE_EOF) return true;
+            if (status < ARCHIVE_WARN) return true;  // the next header says what is wrong
+            if (!Count(size)) return false;
+        }
+    }
+
+    archive* a_;
+    Source& source_;
+    const ArchiveCallbacks& callbacks_;
+    std::uint64_t inflated_ = 0;
+};
 
 }  // namespace
 
@@ -79,103 +387,58 @@ bool IsArchiveName(std::string_view name) {
     return false;
 }
 
-std::string MemberRowName(std::string_view archiveName, std::string_view memberPath) {
+bool LooksLikeArchive(const unsigned char* head, std::size_t size) {
+    return StartsWith(head, size, "PK\x03\x04") || StartsWith(head, size, "PK\x05\x06") ||
+           StartsWith(head, size, "PK\x07\x08") || StartsWith(head, size, "7z\xbc\xaf\x27\x1c") ||
+           IsCompressedStream(head, size) || StartsWith(head, size, "ustar", 257);
+}
+
+bool LooksLikeArchive(const ReadOnlyFile& file) {
+    unsigned char head[512];
+    const std::int64_t n = file.ReadAt(0, head, sizeof head);
+    return n > 0 && LooksLikeArchive(head, static_cast<std::size_t>(n));
+}
+
+std::string MemberRowName(std::string_view archiveName, std::string_view memberName) {
     std::string name(archiveName);
     name += '#';
-    if (IsPlainGzip(archiveName)) {
-        const std::size_t slash = archiveName.rfind('/');
-        const std::string_view base = slash == std::string_view::npos ? archiveName : archiveName.substr(slash + 1);
-        name.append(base.substr(0, base.size() - 3));
-    } else {
-        name.append(memberPath);
-    }
+    name.append(memberName);
     return name;
 }
 
-void ReadArchive(const ReadOnlyFile& archiveFile, std::string_view name, const ArchiveCallbacks& callbacks) {
+bool ReadArchive(const ReadOnlyFile& file, std::string_view name, const ArchiveCallbacks& callbacks) {
+    unsigned char head[512];
+    const std::int64_t headSize = file.ReadAt(0, head, sizeof head);
+    if (headSize <= 0 || !LooksLikeArchive(head, static_cast<std::size_t>(headSize))) return false;
+    const auto known = static_cast<std::size_t>(headSize);
+
+    const Utf8Names utf8Names;
+    auto source = std::make_unique<Source>(file, IsGzip(head, known));
     archive* a = archive_read_new();
-    archive_read_support_filter_all(a);
-    if (IsPlainGzip(name)) {
+    if (source->gzip()) {
+        // Inflated here: what libarchive sees is the tar or the file inside.
+        archive_read_support_filter_all(a);
+        archive_read_support_format_tar(a);
         archive_read_support_format_raw(a);
     } else {
+        archive_read_support_filter_all(a);
         archive_read_support_format_zip(a);
         archive_read_support_format_7zip(a);
         archive_read_support_format_tar(a);
+        if (IsCompressedStream(head, known)) archive_read_support_format_raw(a);
+        archive_read_set_seek_callback(a, SeekTo);
+        archive_read_set_skip_callback(a, SkipOver);
     }
-    auto reader = std::make_unique<Reader>();
-    reader->file = &archiveFile;
-    archive_read_set_callback_data(a, reader.get());
+    archive_read_set_callback_data(a, source.get());
     archive_read_set_read_callback(a, ReadBlock);
-    archive_read_set_seek_callback(a, Seek);
-    archive_read_set_skip_callback(a, Skip);
     if (archive_read_open1(a) != ARCHIVE_OK) {
-        callbacks.problem("", ErrorText(a, "not a readable archive"));
-        archive_read_free(a);
-        return;
-    }
-    std::string lastFault;  // a member's fault, which the archive's next header may repeat
-    for (;;) {
-        archive_entry* entry = nullptr;
-        const int next = archive_read_next_header(a, &entry);
-        if (next == ARCHIVE_EOF) break;
-        if (next == ARCHIVE_FATAL || next == ARCHIVE_RETRY) {
-            const std::string fault = ErrorText(a, "damaged archive");
-            if (fault != lastFault) callbacks.problem("", fault);
-            break;
-        }
-        const char* pathText = archive_entry_pathname(entry);
-        const std::string path = pathText != nullptr ? pathText : "";
-        if (archive_entry_filetype(entry) != AE_IFREG) continue;
-        if (archive_entry_is_encrypted(entry) != 0) {
-            callbacks.problem(path, "encrypted");
-            continue;
-        }
-        if (archive_entry_size_is_set(entry) != 0 &&
-            static_cast<std::uint64_t>(archive_entry_size(entry)) > kArchiveMemberLimit) {
-            callbacks.problem(path, "larger than 64 MiB, passed over");
-            continue;
-        }
-        // Read whole; a member that turns out larger than the limit (its size
-        // unknown beforehand) or that fails is passed over.
-        std::uint64_t capacity = archive_entry_size_is_set(entry) != 0
-                                     ? static_cast<std::uint64_t>(archive_entry_size(entry))
-                                     : std::uint64_t{1} << 20;
-        auto bytes = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::uint64_t>(capacity, 1));
-        std::uint64_t size = 0;
-        std::string fault;
-        for (;;) {
-            if (size == capacity) {
-                if (capacity >= kArchiveMemberLimit) {
-                    unsigned char probe;
-                    const la_ssize_t more = archive_read_data(a, &probe, 1);
-                    if (more > 0) fault = "larger than 64 MiB, passed over";
-                    else if (more < 0) fault = ErrorText(a, "damaged");
-                    break;
-                }
-                const std::uint64_t grown = std::min<std::uint64_t>(std::max<std::uint64_t>(capacity * 2, 1 << 16),
-                                                                    kArchiveMemberLimit);
-                auto larger = std::make_unique_for_overwrite<unsigned char[]>(grown);
-                if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
-                bytes = std::move(larger);
-                capacity = grown;
-            }
-            const la_ssize_t n = archive_read_data(a, bytes.get() + size, static_cast<std::size_t>(capacity - size));
-            if (n == 0) break;
-            if (n < 0) {
-                fault = ErrorText(a, "damaged");
-                break;
-            }
-            size += static_cast<std::uint64_t>(n);
-        }
-        if (!fault.empty()) {
-            // The next header passes over what is left of the member.
-            callbacks.problem(path, fault);
-            lastFault = fault;
-            continue;
-        }
-        callbacks.member(path, std::move(bytes), size);
+        callbacks.problem("", true, ErrorText(a, "not a readable archive"));
+    } else {
+        ArchiveRead read(a, *source, callbacks);
+        read.Members(name);
     }
     archive_read_free(a);
+    return true;
 }
 
 }  // namespace tavrel

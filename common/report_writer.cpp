@@ -17,7 +17,20 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 std::string EscapeTsv(std::string_view cell) {
     std::string out;
     out.reserve(cell.size());
-    for (unsigned char c : cell) {
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cell[i]);
+        // U+0080 to U+009F (C1 controls, a terminal's CSI among them) are
+        // escaped byte by byte, as C0 controls are.
+        const bool c1 = c == 0xC2 && i + 1 < cell.size() && (static_cast<unsigned char>(cell[i + 1]) & 0xE0) == 0x80;
+        if (c1) {
+            const auto second = static_cast<unsigned char>(cell[++i]);
+            for (unsigned char byte : {c, second}) {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            }
+            continue;
+        }
         switch (c) {
             case '\t': out += "\\t"; break;
             case '\n': out += "\\n"; break;

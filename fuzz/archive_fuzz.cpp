@@ -25,12 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetDiagnosticStream(nullptr);
     if (size == 0) return 0;
     const char* name = data[0] % 2 == 0 ? "fuzz.zip" : "fuzz.bin.gz";
+    // Small limits, so that the budget and the member limit are reached by
+    // inputs of a few KiB.
+    const bool small = (data[0] & 2) != 0;
     auto bytes = std::make_unique<unsigned char[]>(size - 1 + 1);
     std::memcpy(bytes.get(), data + 1, size - 1);
     const ReadOnlyFile archive(std::move(bytes), size - 1);
     ArchiveCallbacks callbacks;
-    callbacks.member = [](const std::string&, std::unique_ptr<unsigned char[]> member, std::uint64_t length) {
-        Check(length <= kArchiveMemberLimit);
+    if (small) {
+        callbacks.limits.member = 1 << 20;
+        callbacks.limits.inflateFloor = 2 << 20;
+        callbacks.limits.inflateRatio = 20;
+        callbacks.limits.inflateCap = 8 << 20;
+    }
+    std::uint64_t inflated = 0;
+    callbacks.member = [&inflated, small](const std::string&, std::unique_ptr<unsigned char[]> member, std::uint64_t length) {
+        Check(length <= (small ? std::uint64_t{1} << 20 : kArchiveMemberLimit));
+        inflated += length;
+        Check(!small || inflated <= (8u << 20));
         const ReadOnlyFile file(std::move(member), length);
         Check(file.Length() == length);
         RomHeader header;
@@ -43,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(row.CRC32[0] != '\0');
         Check(std::strtoull(row.FileSize, nullptr, 10) == length);
     };
-    callbacks.problem = [](const std::string&, const std::string& reason) { Check(!reason.empty()); };
+    callbacks.problem = [](const std::string&, bool, const std::string& reason) { Check(!reason.empty()); };
     ReadArchive(archive, name, callbacks);
     return 0;
 }

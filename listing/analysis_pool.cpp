@@ -1,15 +1,20 @@
 #include "listing/analysis_pool.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "analysis/diagnostics.h"
-#include "listing/scan_worker.h"
+#include <dirent.h>
+#include <sys/resource.h>
+#include <system_error>
 
 namespace tavrel {
 
 AnalysisPool::AnalysisPool(unsigned workers) {
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    for (unsigned i = 0; i < workers; ++i) {
+        try {
+            workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // a process or thread limit: go on with the workers there are
+        }
+    }
 }
 
 AnalysisPool::~AnalysisPool() {
@@ -27,14 +32,23 @@ unsigned AnalysisPool::MachineSize() {
     return cores == 0 ? 1 : cores;
 }
 
-std::shared_ptr<AnalysisPool::Job> AnalysisPool::Submit(std::string path, std::unique_ptr<ReadOnlyFile> file,
-                                                        int layout, const RomHeader& header, const DatIndex* dats) {
+std::size_t AnalysisPool::DescriptorRoom() {
+    constexpr std::size_t kReserve = 32;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+    std::size_t open = 0;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(fds)) open += entry->d_name[0] != '.';
+        ::closedir(fds);
+    }
+    const std::size_t allowed = static_cast<std::size_t>(limit.rlim_cur);
+    return allowed > open + kReserve ? allowed - open - kReserve : 1;
+}
+
+std::shared_ptr<AnalysisPool::Job> AnalysisPool::Submit(std::function<void()> work) {
     auto job = std::make_shared<Job>();
-    job->path = std::move(path);
-    job->file = std::move(file);
-    job->layout = layout;
-    job->header = header;
-    job->dats = dats;
+    job->work = std::move(work);
+    if (workers_.empty()) return job;  // run by Wait
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(job);
@@ -47,21 +61,15 @@ void AnalysisPool::Wait(const std::shared_ptr<Job>& job) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!job->started) {
         job->started = true;
-        queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+        const auto queued = std::find(queue_.begin(), queue_.end(), job);
+        if (queued != queue_.end()) queue_.erase(queued);
         lock.unlock();
-        Run(*job);
+        job->work();
         lock.lock();
         job->done = true;
         return;
     }
     finished_.wait(lock, [&] { return job->done; });
-}
-
-void AnalysisPool::Run(Job& job) {
-    DiagnosticCapture capture;
-    ReadImage(*job.file, job.path.c_str(), job.layout, job.header, &job.row, job.dats, &job.dat);
-    job.file.reset();
-    job.diagnostics = capture.Take();
 }
 
 void AnalysisPool::Work() {
@@ -75,7 +83,7 @@ void AnalysisPool::Work() {
             queue_.pop_front();
             job->started = true;
         }
-        Run(*job);
+        job->work();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job->done = true;

@@ -11,12 +11,13 @@
 namespace tavrel {
 
 int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std::string& rowName,
-                      const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine) {
+                      const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine,
+                      const CancelFlag* cancel) {
     int rows = 0;
     ArchiveCallbacks callbacks;
-    callbacks.member = [&](const std::string& memberPath, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+    callbacks.member = [&](const std::string& memberName, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
         const ReadOnlyFile member(std::move(bytes), size);
-        const std::string name = MemberRowName(rowName, memberPath);
+        const std::string name = MemberRowName(rowName, memberName);
         std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
         const int layout = LocateRomHeader(member, &state.WorkHeader);
         if (layout == kLayoutNone) return;
@@ -26,16 +27,16 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         sink.AppendRow(MakeFileRow(name, state.WorkRow, state.WorkDat));
         ++rows;
     };
-    callbacks.problem = [&](const std::string& memberPath, const std::string& reason) {
-        const std::string where = memberPath.empty() ? path : path + "#" + memberPath;
+    callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {
+        const std::string where = archiveItself ? path : MemberRowName(path, memberName);
         if (cannotExamine) {
             cannotExamine(where, reason);
         } else {
             WriteDiagnostic("Archive Error(%s: %s)\n", QuoteName(where).c_str(), reason.c_str());
         }
     };
-    ReadArchive(archive, rowName, callbacks);
-    return rows;
+    if (cancel != nullptr) callbacks.stopped = [cancel] { return Cancelled(*cancel); };
+    return ReadArchive(archive, rowName, callbacks) ? rows : -1;
 }
 
 }  // namespace tavrel

@@ -15,10 +15,14 @@ class ReadOnlyFile;
 
 // `rowName` names the archive in its rows (its entry name in a listing, its
 // whole path in a drop); `path` is its whole path, which names it in
-// messages. Members that cannot be read go to `cannotExamine`, or when there
-// is none to the diagnostic lines ("Archive Error(...)"). Returns the number
-// of rows appended.
+// messages, members as their rows do ("path#member"). Members and archives
+// that cannot be read go to `cannotExamine`, or when there is none to the
+// diagnostic lines ("Archive Error(...)"). A stop asked for through `cancel`
+// is looked at between blocks of the archive. Returns the number of rows
+// appended, or -1 when the file is not an archive after all (nothing is then
+// reported): it is to be analysed as the file it is.
 int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std::string& rowName,
-                      const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine);
+                      const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine,
+                      const CancelFlag* cancel = nullptr);
 
 }  // namespace tavrel

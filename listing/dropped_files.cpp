@@ -1,9 +1,5 @@
 #include "listing/dropped_files.h"
 
-#include "analysis/read_only_file.h"
-#include "collections/archive_reader.h"
-#include "listing/archive_rows.h"
-
 namespace tavrel {
 
 namespace {
@@ -34,12 +30,7 @@ int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std:
     for (const std::string& path : paths) {
         if (cancel != nullptr && Cancelled(*cancel)) break;
         if (progress != nullptr) progress->Reading(path);
-        if (IsArchiveName(path)) {
-            const ReadOnlyFile archive(path.c_str());
-            if (archive.IsOpen()) AppendArchiveRows(state, archive, path, path, rows, cannotExamine);
-        } else if (AnalyseFile(state, path.c_str())) {
-            rows.AppendRow(MakeFileRow(path, state.WorkRow, state.WorkDat));
-        }
+        ExamineFile(state, path, path, rows, cannotExamine, cancel);
         if (progress != nullptr) progress->EntryDone();
     }
     if (rows.Rows() > 0) {

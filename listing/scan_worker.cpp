@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 
 #include "analysis/diagnostics.h"
@@ -10,6 +11,7 @@
 #include "collections/plain_image.h"
 #include "listing/analysis_pool.h"
 #include "listing/archive_rows.h"
+#include "listing/row_recorder.h"
 #include "analysis/rom_layout.h"
 
 namespace tavrel {
@@ -53,11 +55,28 @@ bool AnalyseFile(FolderState& state, const char* path, int* openError) {
     // same file.
     ReadOnlyFile file(path);
     if (openError != nullptr) *openError = file.OpenError();
+    return AnalyseOpenFile(state, file, path);
+}
+
+bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path) {
     std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
     const int layout = LocateRomHeader(file, &state.WorkHeader);
     if (layout == kLayoutNone) return false;
     ReadImage(file, path, layout, state.WorkHeader, &state.WorkRow, state.Dats, &state.WorkDat);
     return true;
+}
+
+int ExamineFile(FolderState& state, const std::string& path, const std::string& rowName, RowSink& sink,
+                const ProblemReporter& cannotExamine, const CancelFlag* cancel, int* openError) {
+    ReadOnlyFile file(path.c_str());
+    if (openError != nullptr) *openError = file.OpenError();
+    if (IsArchiveName(rowName) && file.IsOpen()) {
+        const int rows = AppendArchiveRows(state, file, rowName, path, sink, cannotExamine, cancel);
+        if (rows >= 0) return rows;
+    }
+    if (!AnalyseOpenFile(state, file, path.c_str())) return 0;
+    sink.AppendRow(MakeFileRow(rowName, state.WorkRow, state.WorkDat));
+    return 1;
 }
 
 void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
@@ -70,6 +89,126 @@ void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader
     dat->clear();
     if (dats != nullptr) *dat = VerifyAgainstDats(file, layout, *dats);
 }
+
+namespace {
+
+// The file pass with a pool: entries are delivered a window ahead, their
+// files opened and looked at here, images read and archives inflated by the
+// workers; each entry is then examined in order exactly as one by one, the
+// stop looked at before each. The window never holds more files open than
+// the process may; a file that cannot be opened for want of descriptors is
+// opened again when its turn comes.
+template <typename Unexamined, typename Unopened>
+void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& folder, RowSink& sink,
+                    const CancelFlag& cancel, ScanProgress* progress, const ProblemReporter& cannotExamine,
+                    unsigned jobs, const Unexamined& unexamined, const Unopened& unopened) {
+    AnalysisPool pool(jobs);
+    struct ImageResult {
+        std::string path;
+        std::unique_ptr<ReadOnlyFile> file;
+        int layout = 0;
+        RomHeader header{};
+        InfoRow row{};
+        std::string dat;
+        std::string diagnostics;
+    };
+    struct ArchiveResult {
+        std::unique_ptr<ReadOnlyFile> file;
+        RowRecorder rows;
+    };
+    struct Ahead {
+        DirectoryEntry entry;
+        bool analysed = false;
+        bool deferred = false;  // not opened for want of descriptors
+        int openError = 0;
+        std::shared_ptr<ImageResult> image;
+        std::shared_ptr<ArchiveResult> archive;
+        std::shared_ptr<AnalysisPool::Job> job;
+    };
+    const DatIndex* dats = state.Dats;
+    const std::size_t window = std::max<std::size_t>(
+        1, std::min<std::size_t>(std::size_t{jobs} * 4, AnalysisPool::DescriptorRoom()));
+    std::deque<Ahead> ahead;
+    bool more = true;
+    for (;;) {
+        while (more && ahead.size() < window && (ahead.empty() || !ahead.back().deferred)) {
+            Ahead next;
+            if (!pass.Next(&next.entry)) {
+                more = false;
+                break;
+            }
+            const std::uint32_t attributes = next.entry.attributes;
+            next.analysed = attributes == kAttrArchive || attributes == (kAttrArchive | kAttrReadOnly);
+            if (next.analysed) {
+                std::string path = JoinFolderPath(folder, next.entry.name);
+                auto file = std::make_unique<ReadOnlyFile>(path.c_str());
+                next.openError = file->OpenError();
+                if (next.openError == EMFILE || next.openError == ENFILE) {
+                    next.deferred = true;
+                } else if (IsArchiveName(next.entry.name) && LooksLikeArchive(*file)) {
+                    auto result = std::make_shared<ArchiveResult>();
+                    result->file = std::move(file);
+                    next.archive = result;
+                    next.job = pool.Submit([result, dats, path, name = next.entry.name, &cancel, &cannotExamine] {
+                        FolderState archiveState;
+                        archiveState.Dats = dats;
+                        DiagnosticCapture capture;
+                        const ProblemReporter problems = cannotExamine ? result->rows.Problems() : ProblemReporter{};
+                        AppendArchiveRows(archiveState, *result->file, name, path, result->rows, problems,
+                                          &cancel);
+                        result->file.reset();
+                        result->rows.diagnostics = capture.Take();
+                    });
+                } else {
+                    RomHeader header{};
+                    const int layout = LocateRomHeader(*file, &header);
+                    if (layout != kLayoutNone) {
+                        auto result = std::make_shared<ImageResult>();
+                        result->path = std::move(path);
+                        result->file = std::move(file);
+                        result->layout = layout;
+                        result->header = header;
+                        next.image = result;
+                        next.job = pool.Submit([result, dats] {
+                            DiagnosticCapture capture;
+                            ReadImage(*result->file, result->path.c_str(), result->layout, result->header,
+                                      &result->row, dats, &result->dat);
+                            result->file.reset();
+                            result->diagnostics = capture.Take();
+                        });
+                    }
+                }
+            }
+            ahead.push_back(std::move(next));
+        }
+        if (ahead.empty() || Cancelled(cancel)) break;
+        const Ahead& front = ahead.front();
+        unexamined(front.entry);
+        if (front.analysed) {
+            const std::string path = JoinFolderPath(folder, front.entry.name);
+            if (progress != nullptr) progress->Reading(front.entry.name);
+            int openError = front.openError;
+            if (front.deferred) {
+                ExamineFile(state, path, front.entry.name, sink, cannotExamine, &cancel, &openError);
+            } else if (front.job) {
+                pool.Wait(front.job);
+            }
+            if (progress != nullptr) progress->EntryDone();
+            unopened(path, openError);
+            if (front.image) {
+                WriteDiagnosticText(front.image->diagnostics);
+                state.WorkHeader = front.image->header;
+                state.WorkRow = front.image->row;
+                state.WorkDat = front.image->dat;
+                sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow, state.WorkDat));
+            }
+            if (front.archive) front.archive->rows.Replay(sink, cannotExamine);
+        }
+        ahead.pop_front();
+    }
+}
+
+}  // namespace
 
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
                 ScanProgress* progress, const ProblemReporter& cannotExamine, unsigned jobs) {
@@ -100,87 +239,19 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                 cannotExamine(path, std::strerror(openError));
             }
         };
-        // An archive's members are read and analysed on this thread, in order.
-        const auto examineArchive = [&](const DirectoryEntry& entry) {
-            const std::string path = JoinFolderPath(folder, entry.name);
-            if (progress != nullptr) progress->Reading(entry.name);
-            const ReadOnlyFile archive(path.c_str());
-            if (archive.IsOpen()) AppendArchiveRows(state, archive, entry.name, path, sink, cannotExamine);
-            if (progress != nullptr) progress->EntryDone();
-            unopened(path, archive.OpenError());
-        };
         if (jobs <= 1) {
             RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
                 unexamined(entry);
                 if (!analysed(entry)) return;
-                if (IsArchiveName(entry.name)) {
-                    examineArchive(entry);
-                    return;
-                }
                 const std::string path = JoinFolderPath(folder, entry.name);
                 if (progress != nullptr) progress->Reading(entry.name);
                 int openError = 0;
-                const bool recognised = AnalyseFile(state, path.c_str(), &openError);
+                ExamineFile(state, path, entry.name, sink, cannotExamine, &cancel, &openError);
                 if (progress != nullptr) progress->EntryDone();
                 unopened(path, openError);
-                if (recognised) sink.AppendRow(MakeFileRow(entry.name, state.WorkRow, state.WorkDat));
             });
         } else if (std::unique_ptr<DirectoryPass> pass = directories.Open(folder)) {
-            // Entries are delivered a window ahead and their files analysed by
-            // the pool; each is then examined in order exactly as above, the
-            // stop looked at before each.
-            AnalysisPool pool(jobs);
-            struct Ahead {
-                DirectoryEntry entry;
-                bool archive = false;
-                bool analysed = false;
-                int openError = 0;
-                std::shared_ptr<AnalysisPool::Job> job;  // a recognised image's reading
-            };
-            std::deque<Ahead> ahead;
-            const std::size_t window = std::size_t{jobs} * 4;
-            bool more = true;
-            for (;;) {
-                while (more && ahead.size() < window) {
-                    Ahead next;
-                    if (!pass->Next(&next.entry)) {
-                        more = false;
-                        break;
-                    }
-                    if (analysed(next.entry) && IsArchiveName(next.entry.name)) {
-                        next.archive = true;
-                    } else if (analysed(next.entry)) {
-                        next.analysed = true;
-                        std::string path = JoinFolderPath(folder, next.entry.name);
-                        auto file = std::make_unique<ReadOnlyFile>(path.c_str());
-                        next.openError = file->OpenError();
-                        RomHeader header{};
-                        const int layout = LocateRomHeader(*file, &header);
-                        if (layout != kLayoutNone) {
-                            next.job = pool.Submit(std::move(path), std::move(file), layout, header, state.Dats);
-                        }
-                    }
-                    ahead.push_back(std::move(next));
-                }
-                if (ahead.empty() || Cancelled(cancel)) break;
-                const Ahead& front = ahead.front();
-                unexamined(front.entry);
-                if (front.archive) examineArchive(front.entry);
-                if (front.analysed) {
-                    if (progress != nullptr) progress->Reading(front.entry.name);
-                    if (front.job) pool.Wait(front.job);
-                    if (progress != nullptr) progress->EntryDone();
-                    unopened(JoinFolderPath(folder, front.entry.name), front.openError);
-                    if (front.job) {
-                        WriteDiagnosticText(front.job->diagnostics);
-                        state.WorkHeader = front.job->header;
-                        state.WorkRow = front.job->row;
-                        state.WorkDat = front.job->dat;
-                        sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow, state.WorkDat));
-                    }
-                }
-                ahead.pop_front();
-            }
+            PooledFilePass(state, *pass, folder, sink, cancel, progress, cannotExamine, jobs, unexamined, unopened);
         }
     }
 

@@ -26,10 +26,12 @@ using CancelFlag = std::atomic<std::int32_t>;
 // could not be examined, every file that could not be opened (not for being
 // of another type) and every archive member that could not be read, with its
 // full path and the reason. The rows are the same either way.
-// A file named as an archive (.zip, .7z, .gz, .tar ...) gives a row for each
-// member that holds a cartridge header, named "archive#member".
-// With `jobs` above 1 the files are analysed by that many workers, a window
-// of files ahead of the rows; the rows come out in exactly the listed order,
+// A file named as an archive (.zip, .7z, .gz, .tar ...) and whose bytes are
+// one gives a row for each member that holds a cartridge header, named
+// "archive#member"; the stop is looked at inside it too.
+// With `jobs` above 1 the files are analysed and archives inflated by that
+// many workers, a window of files ahead of the rows (no more than the
+// process may hold open); the rows come out in exactly the listed order,
 // and a stop leaves the rows made so far and nothing after them.
 using ProblemReporter = std::function<void(const std::string& path, const std::string& reason)>;
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
@@ -45,10 +47,20 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name);
 // of a failed open (0 when the file opened).
 // With state.Dats set, state.WorkDat gets the DAT column's text.
 bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
+class ReadOnlyFile;
+bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path);
+
+// One file of a listing or a drop, whatever it holds: an archive named and
+// made as one gives the rows of its members, any other file its own row when
+// a cartridge header is found in it. `rowName` names it in its rows, `path`
+// opens it and names it in messages. Returns the number of rows appended;
+// `openError` as for AnalyseFile.
+int ExamineFile(FolderState& state, const std::string& path, const std::string& rowName, RowSink& sink,
+                const ProblemReporter& cannotExamine, const CancelFlag* cancel, int* openError = nullptr);
+
 // The rest of an analysis once the header of the open file is found: the
 // row, with its checksum and digests read from the file in one pass, and
 // with `dats` the DAT column's text in `dat`.
-class ReadOnlyFile;
 void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
                const DatIndex* dats, std::string* dat);
 

@@ -2,6 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace tavrel::testing {
 
@@ -44,6 +49,130 @@ bool WriteArchive(const std::string& path, const std::string& kind, const std::v
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     return ok;
+}
+
+namespace {
+
+la_ssize_t AppendTo(archive*, void* data, const void* buffer, std::size_t size) {
+    auto* out = static_cast<Bytes*>(data);
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    out->insert(out->end(), bytes, bytes + size);
+    return static_cast<la_ssize_t>(size);
+}
+
+void Put16(Bytes& out, unsigned value) {
+    out.push_back(static_cast<unsigned char>(value));
+    out.push_back(static_cast<unsigned char>(value >> 8));
+}
+void Put32(Bytes& out, std::uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+}  // namespace
+
+Bytes Compress(const std::string& filter, const Bytes& bytes) {
+    Bytes out;
+    archive* a = archive_write_new();
+    archive_write_set_format_raw(a);
+    if (filter == "gzip") archive_write_add_filter_gzip(a);
+    if (filter == "bzip2") archive_write_add_filter_bzip2(a);
+    if (filter == "xz") archive_write_add_filter_xz(a);
+    archive_write_set_bytes_in_last_block(a, 1);
+    archive_write_open(a, &out, nullptr, AppendTo, nullptr);
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, "data");
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_write_header(a, entry);
+    if (!bytes.empty()) archive_write_data(a, bytes.data(), bytes.size());
+    archive_entry_free(entry);
+    archive_write_close(a);
+    archive_write_free(a);
+    return out;
+}
+
+Bytes Deflate(const Bytes& bytes) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(bytes.size())));
+    z.next_in = const_cast<unsigned char*>(bytes.data());
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::uint32_t Crc32Of(const Bytes& bytes) {
+    return static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+Bytes TarHeader(const std::string& name, std::uint64_t size) {
+    Bytes header(512, 0);
+    std::memcpy(header.data(), name.data(), std::min<std::size_t>(name.size(), 100));
+    std::memcpy(header.data() + 100, "0000644", 7);
+    std::memcpy(header.data() + 108, "0000000", 7);
+    std::memcpy(header.data() + 116, "0000000", 7);
+    if (size < (1ull << 33)) {
+        std::snprintf(reinterpret_cast<char*>(header.data() + 124), 12, "%011llo",
+                      static_cast<unsigned long long>(size));
+    } else {
+        header[124] = 0x80;
+        for (int i = 0; i < 8; ++i) header[135 - i] = static_cast<unsigned char>(size >> (8 * i));
+    }
+    std::memcpy(header.data() + 136, "00000000000", 11);
+    header[156] = '0';
+    std::memcpy(header.data() + 257, "ustar\0" "00", 8);
+    std::memset(header.data() + 148, ' ', 8);
+    unsigned sum = 0;
+    for (unsigned char c : header) sum += c;
+    std::snprintf(reinterpret_cast<char*>(header.data() + 148), 8, "%06o", sum);
+    header[155] = ' ';
+    return header;
+}
+
+Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members) {
+    Bytes zip;
+    Bytes directory;
+    for (const DeflatedMember& member : members) {
+        const auto offset = static_cast<std::uint32_t>(zip.size());
+        for (Bytes* out : {&zip, &directory}) {
+            const bool central = out == &directory;
+            Put32(*out, central ? 0x02014b50 : 0x04034b50);
+            if (central) Put16(*out, 20);  // made by
+            Put16(*out, 20);               // needed
+            Put16(*out, 0);                // flags
+            Put16(*out, 8);                // deflate
+            Put32(*out, 0);                // time and date
+            Put32(*out, member.crc);
+            Put32(*out, static_cast<std::uint32_t>(member.deflated->size()));
+            Put32(*out, static_cast<std::uint32_t>(member.size));
+            Put16(*out, static_cast<unsigned>(member.name.size()));
+            Put16(*out, 0);  // extra
+            if (central) {
+                Put16(*out, 0);  // comment
+                Put16(*out, 0);  // disk
+                Put16(*out, 0);  // internal attributes
+                Put32(*out, 0);  // external attributes
+                Put32(*out, offset);
+            }
+            out->insert(out->end(), member.name.begin(), member.name.end());
+        }
+        zip.insert(zip.end(), member.deflated->begin(), member.deflated->end());
+    }
+    const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
+    zip.insert(zip.end(), directory.begin(), directory.end());
+    Put32(zip, 0x06054b50);
+    Put16(zip, 0);
+    Put16(zip, 0);
+    Put16(zip, static_cast<unsigned>(members.size()));
+    Put16(zip, static_cast<unsigned>(members.size()));
+    Put32(zip, static_cast<std::uint32_t>(directory.size()));
+    Put32(zip, directoryOffset);
+    Put16(zip, 0);
+    return zip;
 }
 
 }  // namespace tavrel::testing

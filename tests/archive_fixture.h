@@ -1,6 +1,7 @@
 // Archives written in the tests, through libarchive's writer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,26 @@ struct ArchiveMember {
 // members. Returns false when libarchive cannot write it.
 bool WriteArchive(const std::string& path, const std::string& kind, const std::vector<ArchiveMember>& members,
                   const std::string& passphrase = "");
+
+// `bytes` as one compressed stream: "gzip", "bzip2" or "xz". Streams of one
+// kind joined end to end read as the bytes of all of them.
+Bytes Compress(const std::string& filter, const Bytes& bytes);
+// Raw deflate data and the CRC-32 of what it inflates to.
+Bytes Deflate(const Bytes& bytes);
+std::uint32_t Crc32Of(const Bytes& bytes);
+
+// A tar header (ustar) for a regular member of `size` bytes; sizes of 8 GiB
+// and more are written in base 256, as GNU tar does.
+Bytes TarHeader(const std::string& name, std::uint64_t size);
+
+// A zip written by hand from members already deflated: their data need not be
+// made again for each copy, so a zip of many large members costs nothing.
+struct DeflatedMember {
+    std::string name;
+    const Bytes* deflated;
+    std::uint32_t crc;
+    std::uint64_t size;
+};
+Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members);
 
 }  // namespace tavrel::testing

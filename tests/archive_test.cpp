@@ -76,7 +76,6 @@ TEST(ArchiveNames, WhichFilesAreArchivesAndHowMembersAreNamed) {
     for (const char* name : {"a.bin", "zip", "a.zip.bin", ".gz-notes", "a.md"}) EXPECT_FALSE(IsArchiveName(name)) << name;
     EXPECT_EQ(MemberRowName("Sonic.zip", "Sonic (USA, Europe).md"), "Sonic.zip#Sonic (USA, Europe).md");
     EXPECT_EQ(MemberRowName("set.tar.gz", "homebrew/demo.bin"), "set.tar.gz#homebrew/demo.bin");
-    EXPECT_EQ(MemberRowName("/roms/game.bin.gz", "data"), "/roms/game.bin.gz#game.bin");
 }
 
 // Each kind of archive gives one row per member with a header, exactly as the
@@ -184,14 +183,14 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
     Names expected = {"..", "bad-crc.zip#good.bin", "bad-crc.zip#after.bin", "bomb.zip#small.bin", "cut.zip#first.bin",
                       "loose.bin"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(listing.problems.size(), canEncrypt ? 5u : 4u);
+    EXPECT_EQ(listing.problems.size(), canEncrypt ? 4u : 3u);
     std::map<std::string, std::string> problems(listing.problems.begin(), listing.problems.end());
     EXPECT_EQ(problems.count(folder + "/bad-crc.zip#flipped.bin"), 1u);
     EXPECT_NE(problems[folder + "/bad-crc.zip#flipped.bin"].find("damaged"), std::string::npos);
     EXPECT_EQ(problems[folder + "/bomb.zip#huge.bin"], "larger than 64 MiB, passed over");
     EXPECT_EQ(problems.count(folder + "/cut.zip#second.bin"), 1u) << "the cut-off member is named, once";
     EXPECT_EQ(problems.count(folder + "/cut.zip"), 0u);
-    EXPECT_EQ(problems.count(folder + "/fake.zip"), 1u);
+    EXPECT_EQ(problems.count(folder + "/fake.zip"), 0u) << "a file that is not an archive is analysed as itself";
     if (canEncrypt) {
         EXPECT_EQ(problems[folder + "/locked.zip#secret.bin"], "encrypted");
     }

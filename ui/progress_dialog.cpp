@@ -1,5 +1,7 @@
 #include "ui/progress_dialog.h"
 
+#include <system_error>
+
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -58,10 +60,17 @@ void ProgressDialog::Run(Work work) {
     connect(&refresh, &QTimer::timeout, this, &ProgressDialog::ShowProgress);
     appear.start(kShowDelayMs);
     refresh.start(100);
-    WorkerThread = std::thread([this, work = std::move(work)] {
+    try {
+        WorkerThread = std::thread([this, work] {
+            work(CancelRequested, progress_);
+            emit WorkerEnded();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (a process or thread limit): the work runs
+        // here, the window waiting for it.
         work(CancelRequested, progress_);
-        emit WorkerEnded();
-    });
+        return;
+    }
     loop.exec();
     WorkerThread.join();
     hide();

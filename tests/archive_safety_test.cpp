@@ -1,0 +1,381 @@
+// Archives as an attacker or a careless tool makes them: names in other
+// scripts, damaged gzip streams, bombs, files whose name lies about what
+// they are, and listings at the edge of what the system allows.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "analysis/diagnostics.h"
+#include "analysis/read_only_file.h"
+#include "collections/archive_reader.h"
+#include "listing/dropped_files.h"
+#include "listing/scan_worker.h"
+#include "tests/archive_fixture.h"
+#include "tests/listing_fakes.h"
+#include "tests/process.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::ArchiveMember;
+using testing::Bytes;
+using testing::TempDir;
+using testing::VectorSink;
+using testing::WriteArchive;
+using Names = std::vector<std::string>;
+using Problems = std::vector<std::pair<std::string, std::string>>;
+
+Bytes Image(std::uint32_t seed, int layout = 1) {
+    testing::HeaderFields fields;
+    fields.overseasTitle = "SAFE " + std::to_string(seed);
+    return testing::EncodeLayout(testing::MakeRom(0x20000, fields, seed), layout);
+}
+
+Bytes Join(std::initializer_list<const Bytes*> parts) {
+    Bytes all;
+    for (const Bytes* part : parts) all.insert(all.end(), part->begin(), part->end());
+    return all;
+}
+
+struct Listing {
+    Names names;
+    Problems problems;
+};
+
+Listing List(const std::string& folder, unsigned jobs) {
+    FolderState state;
+    state.CurrentFolder = folder;
+    VectorSink sink;
+    CancelFlag cancel{0};
+    Listing listing;
+    PosixDirectoryEnumerator directories;
+    ScanWorker(state, directories, sink, cancel, nullptr,
+               [&](const std::string& path, const std::string& reason) { listing.problems.emplace_back(path, reason); },
+               jobs);
+    listing.names = sink.Names();
+    return listing;
+}
+
+class ArchiveSafety : public ::testing::Test {
+protected:
+    void SetUp() override { SetDiagnosticStream(nullptr); }
+    void TearDown() override {
+        SetDiagnosticStream(stdout);
+        std::setlocale(LC_ALL, "C");
+    }
+};
+
+// A zip whose names are written as raw bytes with no flag saying what they
+// are (as old tools write them).
+Bytes ZipWithRawNames(const std::vector<ArchiveMember>& members) {
+    std::vector<testing::DeflatedMember> zipped;
+    std::vector<Bytes> deflated;
+    deflated.reserve(members.size());
+    for (const ArchiveMember& member : members) {
+        deflated.push_back(testing::Deflate(member.bytes));
+        zipped.push_back({member.name, &deflated.back(), testing::Crc32Of(member.bytes), member.bytes.size()});
+    }
+    return testing::MakeDeflatedZip(zipped);
+}
+
+// Names in Japanese and with accents come out as the same UTF-8 in every
+// kind of archive, whatever the locale of the process.
+TEST_F(ArchiveSafety, MemberNamesAreUtf8WhateverTheLocale) {
+    const std::string japanese = "\xe3\x81\xb7\xe3\x82\x88\xe3\x81\xb7\xe3\x82\x88 (Japan).md";  // ぷよぷよ
+    const std::string accented = "Pok\xc3\xa9mon Demo (Brazil).md";
+    TempDir dir;
+    const std::vector<ArchiveMember> members = {{japanese, Image(1)}, {accented, Image(2)}};
+    // libarchive writes UTF-8 names (a flagged zip, 7z's UTF-16, pax) in a
+    // UTF-8 locale.
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    for (const char* kind : {"zip", "7z", "tar"}) {
+        ASSERT_TRUE(WriteArchive((dir.path() / (std::string("set.") + kind)).string(), kind, members)) << kind;
+    }
+    std::setlocale(LC_ALL, "C");
+    dir.Write("raw.zip", ZipWithRawNames(members));
+
+    Names expected = {".."};
+    for (const char* archive : {"raw.zip", "set.7z", "set.tar", "set.zip"}) {
+        expected.push_back(std::string(archive) + "#" + japanese);
+        expected.push_back(std::string(archive) + "#" + accented);
+    }
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        for (unsigned jobs : {1u, 2u}) {
+            const Listing listing = List(dir.path().string(), jobs);
+            EXPECT_EQ(listing.names, expected) << locale << ", " << jobs << " workers";
+            EXPECT_TRUE(listing.problems.empty()) << listing.problems.front().second;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    // The report tool, which sets no locale, in a C and a UTF-8 environment.
+    for (const char* environment : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+        const testing::ProcessResult report =
+            testing::RunProcess({"/usr/bin/env", environment, TAVREL_REPORT_PATH, (dir.path() / "set.7z").string()});
+        EXPECT_EQ(report.exitCode, 0) << report.err;
+        EXPECT_NE(report.out.find("set.7z#" + japanese + "\tFile"), std::string::npos) << environment << report.out;
+    }
+}
+
+// A gzip stream is checked against its CRC-32 and length, in a plain .gz and
+// in a compressed tar; the damage is named and the other files are listed.
+TEST_F(ArchiveSafety, GzipStreamsAreChecked) {
+    TempDir dir;
+    const Bytes image = Image(3);
+    const Bytes tar = [&] {
+        Bytes all = testing::TarHeader("inside.bin", image.size());
+        all.insert(all.end(), image.begin(), image.end());
+        all.resize(all.size() + 1024 * 2, 0);  // end of archive
+        return all;
+    }();
+    struct Case {
+        const char* name;
+        Bytes stream;
+        std::size_t trailerByte;  // from the end: 8 = CRC-32, 4 = length
+    };
+    const Bytes plain = testing::Compress("gzip", image);
+    const Bytes tarred = testing::Compress("gzip", tar);
+    const Case cases[] = {
+        {"crc.bin.gz", plain, 8},
+        {"length.bin.gz", plain, 4},
+        {"crc.tar.gz", tarred, 8},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = c.stream;
+        bad[bad.size() - c.trailerByte] ^= 0x01;
+        dir.Write(c.name, bad);
+    }
+    // A tar padded past its end, as tar pads to whole records: the stream
+    // is still read to its end and checked.
+    Bytes padded = tar;
+    padded.resize(padded.size() + (1 << 20), 0);
+    Bytes paddedStream = testing::Compress("gzip", padded);
+    paddedStream[paddedStream.size() - 8] ^= 0x01;
+    dir.Write("padded.tar.gz", paddedStream);
+    dir.Write("good.bin.gz", plain);
+    dir.Write("good.tar.gz", tarred);
+    // Two gzip members joined read as one stream, as gzip reads them.
+    const Bytes firstHalf = testing::Compress("gzip", Bytes(image.begin(), image.begin() + 0x8000));
+    const Bytes secondHalf = testing::Compress("gzip", Bytes(image.begin() + 0x8000, image.end()));
+    dir.Write("twice.bin.gz", Join({&firstHalf, &secondHalf}));
+    dir.Write("cut.bin.gz", Bytes(plain.begin(), plain.end() - 6));
+    const std::string folder = dir.path().string();
+    for (unsigned jobs : {1u, 2u}) {
+        const Listing listing = List(folder, jobs);
+        EXPECT_EQ(listing.names, (Names{"..", "good.bin.gz#good.bin", "good.tar.gz#inside.bin",
+                                        "padded.tar.gz#inside.bin", "twice.bin.gz#twice.bin"}));
+        // A small tar's member is read up to the stream's end, where the
+        // fault is found; a padded tar ends before it, and the archive is
+        // named.
+        EXPECT_EQ(listing.problems, (Problems{
+                                        {folder + "/crc.bin.gz#crc.bin", "damaged: gzip: incorrect data check"},
+                                        {folder + "/crc.tar.gz#inside.bin", "damaged: gzip: incorrect data check"},
+                                        {folder + "/cut.bin.gz#cut.bin", "damaged: gzip stream cut off"},
+                                        {folder + "/length.bin.gz#length.bin", "damaged: gzip: incorrect length check"},
+                                        {folder + "/padded.tar.gz", "damaged: gzip: incorrect data check"},
+                                    }))
+            << jobs << " workers";
+    }
+    const testing::ProcessResult report = testing::RunProcess({TAVREL_REPORT_PATH, folder + "/crc.bin.gz"});
+    EXPECT_EQ(report.exitCode, 1);
+    EXPECT_EQ(report.err, "tavrel-report: " + folder + "/crc.bin.gz#crc.bin: cannot examine: damaged: gzip: "
+                          "incorrect data check\n");
+}
+
+// Content, not name: a file that is not an archive is analysed as the file
+// it is, whatever it is called, and a real archive is read whatever its
+// extension among the archive names.
+TEST_F(ArchiveSafety, WhatAFileHoldsDecidesHowItIsRead) {
+    TempDir dir;
+    const Bytes image = Image(4);
+    for (const char* name : {"image.zip", "image.tar", "image.gz", "image.7z", "image.tar.xz"}) dir.Write(name, image);
+    ASSERT_TRUE(WriteArchive((dir.path() / "zipped.tar").string(), "zip", {{"in.bin", image}}));
+    dir.Write("text.zip", Bytes(5000, 'z'));
+    dir.Write("empty.gz", {});
+    const std::string folder = dir.path().string();
+    const Names expected = {"..", "image.7z", "image.gz", "image.tar", "image.tar.xz", "image.zip", "zipped.tar#in.bin"};
+    for (unsigned jobs : {1u, 2u}) {
+        const Listing listing = List(folder, jobs);
+        EXPECT_EQ(listing.names, expected) << jobs << " workers";
+        EXPECT_TRUE(listing.problems.empty()) << listing.problems.front().first;
+    }
+    // Dropped, they give the same rows under their whole paths.
+    FolderState state;
+    VectorSink sink;
+    EXPECT_EQ(HandleDroppedFiles(state, sink, {folder + "/image.zip", folder + "/image.gz", folder + "/text.zip"}), 2);
+    EXPECT_EQ(sink.Names(), (Names{folder + "/image.zip", folder + "/image.gz"}));
+    // The rows are those of the loose file.
+    VectorSink loose;
+    HandleDroppedFiles(state, loose, {dir.Write("image.bin", image)});
+    EXPECT_EQ(std::vector<std::string>(sink.rows[0].cells.begin() + 1, sink.rows[0].cells.end()),
+              std::vector<std::string>(loose.rows[0].cells.begin() + 1, loose.rows[0].cells.end()));
+}
+
+// A member's fault is named as the member's row would be, the member of a
+// plain compressed stream included.
+TEST_F(ArchiveSafety, MessagesNameMembersAsRowsDo) {
+    TempDir dir;
+    // A member without a name whose data do not match its CRC-32.
+    Bytes zip = ZipWithRawNames({{"", Image(5)}});
+    zip[zip.size() / 2] ^= 0x40;
+    const std::string nameless = dir.Write("nameless.zip", zip);
+    const Listing listing = List(dir.path().string(), 1);
+    ASSERT_EQ(listing.problems.size(), 1u);
+    EXPECT_EQ(listing.problems[0].first, nameless + "#") << "the archive itself is not what is damaged";
+}
+
+// Bombs: archives that inflate far beyond their size end in a few seconds,
+// named as passed over, and every other row of the folder is kept.
+TEST_F(ArchiveSafety, BombsArePassedOverQuickly) {
+    TempDir dir;
+    const Bytes zeros(1 << 20, 0);
+    const Bytes image = Image(6);
+    dir.Write("a-loose.bin", image);
+    dir.Write("z-loose.bin", image);
+    const std::string folder = dir.path().string();
+
+    // tar.bz2: 500 members of 63 MiB of zeros, each made of 63 joined streams
+    // of 1 MiB of zeros.
+    const Bytes zeroStream = testing::Compress("bzip2", zeros);
+    {
+        Bytes bomb;
+        const Bytes imageHeader = testing::TarHeader("first.bin", image.size());
+        const Bytes firstImage = testing::Compress("bzip2", Join({&imageHeader, &image}));
+        bomb = firstImage;
+        for (int i = 0; i < 500; ++i) {
+            const Bytes header = testing::Compress("bzip2", testing::TarHeader("zero" + std::to_string(i), 63ull << 20));
+            bomb.insert(bomb.end(), header.begin(), header.end());
+            for (int j = 0; j < 63; ++j) bomb.insert(bomb.end(), zeroStream.begin(), zeroStream.end());
+        }
+        dir.Write("many.tar.bz2", bomb);
+    }
+    // tar.bz2 with one member of 16 GiB, over the member limit.
+    {
+        Bytes bomb = testing::Compress("bzip2", testing::TarHeader("huge.bin", 16ull << 30));
+        for (int j = 0; j < 16 * 1024; ++j) bomb.insert(bomb.end(), zeroStream.begin(), zeroStream.end());
+        dir.Write("huge.tar.bz2", bomb);
+    }
+    // tar.gz: the same with gzip members.
+    {
+        const Bytes gzipZeros = testing::Compress("gzip", zeros);
+        Bytes bomb;
+        for (int i = 0; i < 200; ++i) {
+            const Bytes header = testing::Compress("gzip", testing::TarHeader("zero" + std::to_string(i), 63ull << 20));
+            bomb.insert(bomb.end(), header.begin(), header.end());
+            for (int j = 0; j < 63; ++j) bomb.insert(bomb.end(), gzipZeros.begin(), gzipZeros.end());
+        }
+        dir.Write("many.tar.gz", bomb);
+    }
+    // zip: 100 members of 63 MiB, deflated once.
+    {
+        const Bytes member(63 << 20, 0);
+        const Bytes deflated = testing::Deflate(member);
+        std::vector<testing::DeflatedMember> members;
+        for (int i = 0; i < 100; ++i) members.push_back({"zero" + std::to_string(i), &deflated, testing::Crc32Of(member), member.size()});
+        dir.Write("many.zip", testing::MakeDeflatedZip(members));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const testing::ProcessResult report = testing::RunProcess({TAVREL_REPORT_PATH, folder}, 120);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(report.exitCode, 1);
+    for (const char* bomb : {"huge.tar.bz2", "many.tar.bz2", "many.tar.gz", "many.zip"}) {
+        EXPECT_NE(report.err.find(folder + "/" + bomb + ": cannot examine: passed over: it inflates to more than 200 "
+                                                      "times its size\n"),
+                  std::string::npos)
+            << bomb << "\n" << report.err;
+    }
+    EXPECT_NE(report.err.find(folder + "/huge.tar.bz2#huge.bin: cannot examine: larger than 64 MiB, passed over\n"),
+              std::string::npos);
+    for (const char* row : {"\na-loose.bin\tFile", "\nz-loose.bin\tFile", "\nmany.tar.bz2#first.bin\tFile"}) {
+        EXPECT_NE(report.out.find(row), std::string::npos) << row;
+    }
+    // Not a timing assertion: a hung listing would fail above; this only
+    // says what it took.
+    std::printf("bombs passed over in %.1f s\n", seconds);
+}
+
+// A stop asked for inside an archive ends its reading between blocks.
+TEST_F(ArchiveSafety, AStopEndsAnArchiveBetweenBlocks) {
+    TempDir dir;
+    const Bytes zeros(1 << 20, 0);
+    const Bytes zeroStream = testing::Compress("bzip2", zeros);
+    Bytes slow = testing::Compress("bzip2", testing::TarHeader("a", 60ull << 20));
+    for (int j = 0; j < 60; ++j) slow.insert(slow.end(), zeroStream.begin(), zeroStream.end());
+    const std::string path = dir.Write("slow.tar.bz2", slow);
+    const ReadOnlyFile file(path.c_str());
+    int blocks = 0;
+    ArchiveCallbacks callbacks;
+    bool member = false;
+    Problems problems;
+    callbacks.member = [&](const std::string&, std::unique_ptr<unsigned char[]>, std::uint64_t) { member = true; };
+    callbacks.problem = [&](const std::string& name, bool, const std::string& reason) { problems.emplace_back(name, reason); };
+    callbacks.stopped = [&] { return ++blocks > 3; };
+    EXPECT_TRUE(ReadArchive(file, "slow.tar.bz2", callbacks));
+    EXPECT_FALSE(member);
+    EXPECT_TRUE(problems.empty()) << "a stop is quiet";
+    EXPECT_EQ(blocks, 4);
+}
+
+// TSV escapes the C1 controls (U+0080 to U+009F) of names as it escapes C0
+// controls; CSV and JSON keep them as they are.
+TEST_F(ArchiveSafety, C1ControlsAreEscapedInTsv) {
+    TempDir dir;
+    const std::string csi = "\xc2\x9b";  // U+009B, a terminal's escape
+    const std::string next = "\xc2\x85";  // U+0085, a line break to many readers
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    ASSERT_TRUE(WriteArchive((dir.path() / "odd.zip").string(), "zip", {{"a" + csi + "31m" + next + "b.bin", Image(7)}}));
+    std::setlocale(LC_ALL, "C");
+    const std::string path = (dir.path() / "odd.zip").string();
+    const testing::ProcessResult tsv = testing::RunProcess({TAVREL_REPORT_PATH, path});
+    EXPECT_NE(tsv.out.find("odd.zip#a\\xc2\\x9b31m\\xc2\\x85b.bin\tFile"), std::string::npos) << tsv.out;
+    EXPECT_EQ(tsv.out.find(csi), std::string::npos);
+    const testing::ProcessResult json = testing::RunProcess({TAVREL_REPORT_PATH, "--format", "json", path});
+    EXPECT_NE(json.out.find("odd.zip#a" + csi + "31m" + next + "b.bin\""), std::string::npos);
+    const testing::ProcessResult csv = testing::RunProcess({TAVREL_REPORT_PATH, "--format", "csv", path});
+    EXPECT_NE(csv.out.find("odd.zip#a" + csi + "31m" + next + "b.bin,File"), std::string::npos);
+}
+
+// Listings at the system's limits: few descriptors, or no threads to be had.
+// Every row is still listed.
+TEST_F(ArchiveSafety, ListingsWithinTheSystemsLimits) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    const Bytes image = Image(8);
+    const int kImages = 300;
+    for (int i = 0; i < kImages; ++i) ::chmod(dir.Write("img" + std::to_string(1000 + i) + ".bin", image).c_str(), 0644);
+    ASSERT_TRUE(WriteArchive((dir.path() / "set.zip").string(), "zip", {{"in.bin", image}}));
+    ::chmod((dir.path() / "set.zip").c_str(), 0644);
+    const auto rowsOf = [](const std::string& out) {
+        int rows = 0;
+        for (std::size_t at = out.find("\tFile\t"); at != std::string::npos; at = out.find("\tFile\t", at + 1)) ++rows;
+        return rows;
+    };
+    // Few descriptors, many workers.
+    const testing::ProcessResult few = testing::RunProcess(
+        {"/usr/bin/prlimit", "--nofile=48:48", TAVREL_REPORT_PATH, "--jobs", "256", dir.path().string()});
+    EXPECT_EQ(few.exitCode, 0) << few.err;
+    EXPECT_EQ(rowsOf(few.out), kImages + 1);
+    // No thread to be had: as an unprivileged user allowed one process.
+    if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0 &&
+        testing::RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
+                             TAVREL_REPORT_PATH, "--version"})
+                .exitCode == 0) {
+        const testing::ProcessResult alone = testing::RunProcess(
+            {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "/usr/bin/env",
+             "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=1:1", TAVREL_REPORT_PATH, "--jobs", "8", dir.path().string()});
+        EXPECT_EQ(alone.exitCode, 0) << alone.err;
+        EXPECT_EQ(rowsOf(alone.out), kImages + 1);
+        EXPECT_EQ(alone.out, few.out);
+    }
+}
+
+}  // namespace
+}  // namespace tavrel
