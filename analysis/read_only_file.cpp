@@ -21,8 +21,10 @@ int RefuseType(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EN
 // only a regular file is then opened for reading, through the handle (so the
 // very inode that was looked at, whatever is renamed or swapped in under
 // way). A device, FIFO or socket is never opened for reading.
-ReadOnlyFile::ReadOnlyFile(const char* path) {
-    const int handle = ::open(path, O_PATH | O_CLOEXEC);
+ReadOnlyFile::ReadOnlyFile(const char* path) : ReadOnlyFile(AT_FDCWD, path) {}
+
+ReadOnlyFile::ReadOnlyFile(int folder, const char* name) {
+    const int handle = ::openat(folder, name, O_PATH | O_CLOEXEC);
     if (handle < 0) {
         openError_ = errno;
         return;

@@ -16,6 +16,9 @@ namespace tavrel {
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const char* path);
+    // `name` relative to the open folder `folder` (AT_FDCWD for the working
+    // folder), so that a path of any length can be reached step by step.
+    ReadOnlyFile(int folder, const char* name);
     // The bytes of a file held in memory; always open.
     ReadOnlyFile(std::unique_ptr<unsigned char[]> bytes, std::uint64_t length);
     ~ReadOnlyFile();

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tavrel {
@@ -13,6 +14,7 @@ namespace {
 class PosixDirectoryPass : public DirectoryPass {
 public:
     PosixDirectoryPass(DIR* dir, std::vector<std::string> names) : dir_(dir), names_(std::move(names)) {}
+    int Descriptor() const override { return ::dirfd(dir_); }
     ~PosixDirectoryPass() override { ::closedir(dir_); }
 
     bool Next(DirectoryEntry* entry) override {
@@ -56,14 +58,29 @@ std::uint32_t AttributesFor(unsigned mode, bool statFailed, const std::string& n
     return attributes;
 }
 
-std::unique_ptr<DirectoryPass> PosixDirectoryEnumerator::Open(const std::string& folder) {
-    const std::string path = folder.empty() ? std::string("/") : folder;
-    DIR* dir = ::opendir(path.c_str());
+namespace {
+
+std::unique_ptr<DirectoryPass> PassOver(DIR* dir) {
     if (dir == nullptr) return nullptr;
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
     std::sort(names.begin(), names.end());
     return std::make_unique<PosixDirectoryPass>(dir, std::move(names));
+}
+
+}  // namespace
+
+std::unique_ptr<DirectoryPass> PosixDirectoryEnumerator::Open(const std::string& folder) {
+    const std::string path = folder.empty() ? std::string("/") : folder;
+    return PassOver(::opendir(path.c_str()));
+}
+
+std::unique_ptr<DirectoryPass> OpenFolderEnumerator::Open(const std::string&) {
+    const int own = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return nullptr;
+    DIR* dir = ::fdopendir(own);
+    if (dir == nullptr) ::close(own);
+    return PassOver(dir);
 }
 
 }  // namespace tavrel

@@ -30,6 +30,9 @@ public:
     virtual ~DirectoryPass() = default;
     // Delivers the next entry; false when there is none.
     virtual bool Next(DirectoryEntry* entry) = 0;
+    // The open folder its entries are relative to, -1 when they are reached
+    // by their paths.
+    virtual int Descriptor() const { return -1; }
 };
 
 class DirectoryEnumerator {
@@ -47,6 +50,18 @@ public:
 class PosixDirectoryEnumerator : public DirectoryEnumerator {
 public:
     std::unique_ptr<DirectoryPass> Open(const std::string& folder) override;
+};
+
+// One folder already open (its descriptor stays the caller's): its entries
+// are opened relative to it, so that a folder of any depth can be listed.
+// The folder text given to Open only names it.
+class OpenFolderEnumerator : public DirectoryEnumerator {
+public:
+    explicit OpenFolderEnumerator(int folder) : folder_(folder) {}
+    std::unique_ptr<DirectoryPass> Open(const std::string& folder) override;
+
+private:
+    int folder_;
 };
 
 // The attribute word for a stat() mode and name.

@@ -37,7 +37,7 @@ void RunPass(DirectoryEnumerator& directories, const std::string& folder, const 
     DirectoryEntry entry;
     while (pass->Next(&entry)) {
         if (Cancelled(cancel)) return;
-        examine(entry);
+        examine(entry, *pass);
     }
 }
 
@@ -66,9 +66,15 @@ bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path) {
     return true;
 }
 
+std::unique_ptr<ReadOnlyFile> OpenEntry(int folder, const std::string& path, const std::string& name) {
+    return folder >= 0 ? std::make_unique<ReadOnlyFile>(folder, name.c_str())
+                       : std::make_unique<ReadOnlyFile>(path.c_str());
+}
+
 int ExamineFile(FolderState& state, const std::string& path, const std::string& rowName, RowSink& sink,
-                const ProblemReporter& cannotExamine, const CancelFlag* cancel, int* openError) {
-    ReadOnlyFile file(path.c_str());
+                const ProblemReporter& cannotExamine, const CancelFlag* cancel, int* openError, int folder) {
+    const std::unique_ptr<ReadOnlyFile> opened = OpenEntry(folder, path, rowName);
+    ReadOnlyFile& file = *opened;
     if (openError != nullptr) *openError = file.OpenError();
     if (IsArchiveName(rowName) && file.IsOpen()) {
         const int rows = AppendArchiveRows(state, file, rowName, path, sink, cannotExamine, cancel);
@@ -141,7 +147,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
             next.analysed = attributes == kAttrArchive || attributes == (kAttrArchive | kAttrReadOnly);
             if (next.analysed) {
                 std::string path = JoinFolderPath(folder, next.entry.name);
-                auto file = std::make_unique<ReadOnlyFile>(path.c_str());
+                std::unique_ptr<ReadOnlyFile> file = OpenEntry(pass.Descriptor(), path, next.entry.name);
                 next.openError = file->OpenError();
                 if (next.openError == EMFILE || next.openError == ENFILE) {
                     next.deferred = true;
@@ -189,7 +195,8 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
             if (progress != nullptr) progress->Reading(front.entry.name);
             int openError = front.openError;
             if (front.deferred) {
-                ExamineFile(state, path, front.entry.name, sink, cannotExamine, &cancel, &openError);
+                ExamineFile(state, path, front.entry.name, sink, cannotExamine, &cancel, &openError,
+                            pass.Descriptor());
             } else if (front.job) {
                 pool.Wait(front.job);
             }
@@ -217,7 +224,7 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
     sink.DeleteAllRows();
     if (folder.find('/') != std::string::npos) sink.AppendRow(MakeParentRow());
 
-    RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
+    RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry, const DirectoryPass&) {
         if (entry.name == "." || entry.name == "..") return;
         if (entry.attributes == kAttrDirectory || entry.attributes == (kAttrDirectory | kAttrReadOnly)) {
             sink.AppendRow(MakeFolderRow(entry.name));
@@ -240,13 +247,13 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
             }
         };
         if (jobs <= 1) {
-            RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry) {
+            RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry, const DirectoryPass& pass) {
                 unexamined(entry);
                 if (!analysed(entry)) return;
                 const std::string path = JoinFolderPath(folder, entry.name);
                 if (progress != nullptr) progress->Reading(entry.name);
                 int openError = 0;
-                ExamineFile(state, path, entry.name, sink, cannotExamine, &cancel, &openError);
+                ExamineFile(state, path, entry.name, sink, cannotExamine, &cancel, &openError, pass.Descriptor());
                 if (progress != nullptr) progress->EntryDone();
                 unopened(path, openError);
             });

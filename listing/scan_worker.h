@@ -53,10 +53,12 @@ bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path);
 // One file of a listing or a drop, whatever it holds: an archive named and
 // made as one gives the rows of its members, any other file its own row when
 // a cartridge header is found in it. `rowName` names it in its rows, `path`
-// opens it and names it in messages. Returns the number of rows appended;
-// `openError` as for AnalyseFile.
+// opens it and names it in messages; with an open `folder` it is opened as
+// `rowName` relative to that folder instead. Returns the number of rows
+// appended; `openError` as for AnalyseFile.
 int ExamineFile(FolderState& state, const std::string& path, const std::string& rowName, RowSink& sink,
-                const ProblemReporter& cannotExamine, const CancelFlag* cancel, int* openError = nullptr);
+                const ProblemReporter& cannotExamine, const CancelFlag* cancel, int* openError = nullptr,
+                int folder = -1);
 
 // The rest of an analysis once the header of the open file is found: the
 // row, with its checksum and digests read from the file in one pass, and

@@ -6,7 +6,9 @@
 #include <set>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "analysis/diagnostics.h"
@@ -115,36 +117,110 @@ private:
     std::string prefix_;
 };
 
+// Lists the open folder `folder`, named `shown`, its file rows named by
+// their path below the top folder; returns the names of its folders.
+std::vector<std::string> ReportOpenFolder(int folder, const std::string& shown, const std::string& relative,
+                                          ReportSink& sink, bool& complete) {
+    OpenFolderEnumerator directories(folder);
+    FolderState state;
+    state.CurrentFolder = shown;
+    state.Dats = g_dats;
+    CancelFlag never{0};
+    TreeSink tree(sink, relative.empty() ? std::string() : relative + "/");
+    ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs);
+    return std::move(tree.folders);
+}
+
+void CannotReadFolder(const std::string& folder, int error, bool& complete) {
+    std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", QuoteName(folder).c_str(),
+                 std::strerror(error));
+    complete = false;
+}
+
 // Every folder below `top`, each listed as a folder is (files, then its
 // folders in byte order, depth first). A folder reached twice through links
 // is listed once; one that cannot be read is named and the rest listed.
+// Each folder is opened relative to its parent and only the folder being
+// listed is held open, so neither the length of paths nor the descriptor
+// limit bounds the depth.
 bool ReportTree(const std::string& top, ReportSink& sink) {
     bool complete = true;
     std::set<std::pair<dev_t, ino_t>> seen;
-    std::vector<std::string> pending = {""};  // paths below `top`, "" for itself
-    while (!pending.empty()) {
-        const std::string relative = pending.back();
-        pending.pop_back();
-        const std::string folder = relative.empty() ? top : JoinFolderPath(top, relative);
-        struct stat st {};
-        if (::stat(folder.c_str(), &st) == 0 && !seen.insert({st.st_dev, st.st_ino}).second) continue;
-        PosixDirectoryEnumerator directories;
-        if (!directories.Open(folder)) {
-            std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", QuoteName(folder).c_str(),
-                         std::strerror(errno));
-            complete = false;
+    struct Frame {
+        std::string relative;  // below `top`, "" for itself
+        dev_t device;
+        ino_t inode;
+        std::vector<std::string> folders;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> frames;
+    int current = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (current < 0 || ::fstat(current, &st) != 0) {
+        CannotReadFolder(top, errno, complete);
+        if (current >= 0) ::close(current);
+        return complete;
+    }
+    seen.insert({st.st_dev, st.st_ino});
+    frames.push_back({"", st.st_dev, st.st_ino, ReportOpenFolder(current, top, "", sink, complete)});
+    // Back up to the folder of the frame on top: through "..", or, when that
+    // is no longer it (a folder reached through a link, or moved), down
+    // again from the top.
+    const auto up = [&]() -> int {
+        const Frame& parent = frames.back();
+        int folder = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat seenHere {};
+        if (folder >= 0 && ::fstat(folder, &seenHere) == 0 && seenHere.st_dev == parent.device &&
+            seenHere.st_ino == parent.inode) {
+            return folder;
+        }
+        if (folder >= 0) ::close(folder);
+        folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::size_t from = 0;
+        while (folder >= 0 && from < parent.relative.size()) {
+            std::size_t slash = parent.relative.find('/', from);
+            if (slash == std::string::npos) slash = parent.relative.size();
+            const int below = ::openat(folder, parent.relative.substr(from, slash - from).c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = below;
+            from = slash + 1;
+        }
+        return folder;
+    };
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        if (frame.next == frame.folders.size()) {
+            frames.pop_back();
+            if (frames.empty()) break;
+            const int parent = up();
+            ::close(current);
+            current = parent;
+            if (current < 0) {
+                CannotReadFolder(JoinFolderPath(top, frames.back().relative), errno, complete);
+                return complete;
+            }
             continue;
         }
-        FolderState state;
-        state.CurrentFolder = folder;
-        state.Dats = g_dats;
-        CancelFlag never{0};
-        TreeSink tree(sink, relative.empty() ? std::string() : relative + "/");
-        ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs);
-        for (auto it = tree.folders.rbegin(); it != tree.folders.rend(); ++it) {
-            pending.push_back(relative.empty() ? *it : relative + "/" + *it);
+        const std::string& name = frame.folders[frame.next++];
+        const std::string relative = frame.relative.empty() ? name : frame.relative + "/" + name;
+        const std::string shown = JoinFolderPath(top, relative);
+        const int child = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (child < 0 || ::fstat(child, &st) != 0) {
+            CannotReadFolder(shown, errno, complete);
+            if (child >= 0) ::close(child);
+            continue;
         }
+        if (!seen.insert({st.st_dev, st.st_ino}).second) {
+            ::close(child);
+            continue;
+        }
+        std::vector<std::string> folders = ReportOpenFolder(child, shown, relative, sink, complete);
+        ::close(current);
+        current = child;
+        frames.push_back({relative, st.st_dev, st.st_ino, std::move(folders)});
     }
+    if (current >= 0) ::close(current);
     return complete;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,42 @@ TEST(ReportTool, RecursiveReport) {
     Lines names;
     for (const std::string& line : SplitLines(result.out)) names.push_back(line.substr(0, line.find('\t')));
     EXPECT_EQ(names, (Lines{"FileName", "a.bin", "sub/b.bin", "sub/deeper/c.zip#d.bin"}));
+}
+
+// Depth is bounded by nothing but memory: an image 3,000 folders down (a
+// path far past PATH_MAX) is listed, through folders each opened from its
+// parent, and a folder link up the tree is not followed twice.
+TEST(ReportTool, RecursiveReportGoesAnyDepth) {
+    TempDir dir;
+    dir.Write("top.bin", testing::MakeRom(0x1000));
+    const int kDepth = 3000;
+    int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    std::string relative;
+    for (int i = 0; i < kDepth; ++i) {
+        const std::string name = i == 1500 ? "middle" : "d";
+        ASSERT_EQ(::mkdirat(folder, name.c_str(), 0755), 0) << i;
+        if (i == 1500) {
+            ASSERT_EQ(::symlinkat("..", folder, "up"), 0);
+        }
+        const int below = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(folder);
+        folder = below;
+        ASSERT_GE(folder, 0);
+        relative += name + "/";
+    }
+    const testing::Bytes image = testing::MakeRom(0x1000);
+    const int file = ::openat(folder, "deep.bin", O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(file, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+    ::close(file);
+    ::close(folder);
+    const ProcessResult result = Report({"--recursive", dir.path().string()});
+    // rm walks any depth; the test folder's own removal does not.
+    testing::RunProcess({"/bin/rm", "-rf", (dir.path() / "d").string()}, 120);
+    EXPECT_EQ(result.exitCode, 0) << result.err.substr(0, 500);
+    Lines names;
+    for (const std::string& line : SplitLines(result.out)) names.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(names, (Lines{"FileName", "top.bin", relative + "deep.bin"}));
 }
 
 TEST(ReportTool, CsvAndJson) {
