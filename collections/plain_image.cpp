@@ -54,6 +54,21 @@ std::uint64_t ForEachPlainPiece(const ReadOnlyFile& file, int layout,
                 consume(rom.get(), kSmdBlockSize);
                 size += kSmdBlockSize;
             }
+            // The image as it runs is all of both halves: the part of each
+            // half past its last whole piece too (an odd last byte of the
+            // file belongs to neither).
+            const std::uint64_t whole = midpoint / kSmdHalfBlock * kSmdHalfBlock;
+            const std::size_t rest = static_cast<std::size_t>(midpoint - whole);
+            if (rest > 0) {
+                read(start + whole, raw.get(), rest);
+                read(start + midpoint + whole, raw.get() + kSmdHalfBlock, rest);
+                for (std::size_t k = 0; k < rest; ++k) {
+                    rom[2 * k + 1] = raw[k];
+                    rom[2 * k] = raw[kSmdHalfBlock + k];
+                }
+                consume(rom.get(), 2 * rest);
+                size += 2 * rest;
+            }
             break;
         }
         default:

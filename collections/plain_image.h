@@ -13,8 +13,9 @@ namespace tavrel {
 class ReadOnlyFile;
 
 // Hands the plain image to `consume` in order, in pieces; returns its size.
-// The same bytes as the long-hand rebuild: whole SMD blocks, MD pieces of
-// 0x2000 from each half, a plain file whole after its header.
+// The same bytes as the long-hand rebuild: whole SMD blocks, all of both MD
+// halves (pieces of 0x2000 from each, then what is left of each), a plain
+// file whole after its header.
 std::uint64_t ForEachPlainPiece(const ReadOnlyFile& file, int layout,
                                 const std::function<void(const unsigned char*, std::size_t)>& consume);
 
