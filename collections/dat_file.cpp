@@ -16,6 +16,7 @@ namespace {
 std::uint64_t Key(std::uint64_t size, std::uint32_t crc32) { return (size << 32) ^ crc32 ^ (size >> 32); }
 
 bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes) {
+    if (text.size() == bytes * 2 + 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
     if (text.size() != bytes * 2) return false;
     for (std::size_t i = 0; i < bytes; ++i) {
         unsigned value = 0;
@@ -78,7 +79,44 @@ std::size_t LineAt(const std::string& text, std::size_t offset) {
     return line;
 }
 
-bool ParseXml(const std::string& text, const std::string& name, std::vector<DatRom>* roms, std::string* error) {
+// What one DAT gives: its roms, its own name and version, and the games
+// left out with the reason.
+struct ParsedDat {
+    std::vector<DatRom> roms;
+    DatInfo info;
+    std::vector<std::string> warnings;
+};
+
+// Takes one game's roms, or none with a warning when one of them is faulty.
+// A rom without a CRC-32 is no fault: it was never dumped.
+struct RomFields {
+    std::string_view name, size, crc, sha1;
+    std::size_t line;
+};
+void TakeGame(const std::string& file, const std::string& game, const std::vector<RomFields>& fields,
+              ParsedDat* dat) {
+    std::vector<DatRom> roms;
+    for (const RomFields& f : fields) {
+        if (f.crc.empty()) {
+            ++dat->info.withoutCrc;
+            continue;
+        }
+        DatRom rom;
+        std::string reason;
+        if (!MakeRom(game, std::string(f.name), f.size, f.crc, f.sha1, &rom, &reason)) {
+            dat->warnings.push_back(Where(file, f.line) + reason + " (game \"" + game + "\" left out)");
+            ++dat->info.faultyGames;
+            return;
+        }
+        roms.push_back(std::move(rom));
+    }
+    if (roms.empty()) return;
+    ++dat->info.games;
+    dat->info.roms += roms.size();
+    for (DatRom& rom : roms) dat->roms.push_back(std::move(rom));
+}
+
+bool ParseXml(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     if (!parsed) {
@@ -90,19 +128,19 @@ bool ParseXml(const std::string& text, const std::string& name, std::vector<DatR
         *error = Where(name, 1) + "no <datafile> element";
         return false;
     }
+    const pugi::xml_node header = datafile.child("header");
+    dat->info.name = header.child_value("name");
+    dat->info.version = header.child_value("version");
+    std::vector<RomFields> fields;
     for (pugi::xml_node game : datafile.children()) {
         if (std::strcmp(game.name(), "game") != 0 && std::strcmp(game.name(), "machine") != 0) continue;
+        fields.clear();
         for (pugi::xml_node node : game.children("rom")) {
-            DatRom rom;
-            std::string reason;
-            if (!MakeRom(game.attribute("name").value(), node.attribute("name").value(),
-                         node.attribute("size").value(), node.attribute("crc").value(),
-                         node.attribute("sha1").value(), &rom, &reason)) {
-                *error = Where(name, LineAt(text, static_cast<std::size_t>(node.offset_debug()))) + reason;
-                return false;
-            }
-            roms->push_back(std::move(rom));
+            fields.push_back({node.attribute("name").value(), node.attribute("size").value(),
+                              node.attribute("crc").value(), node.attribute("sha1").value(),
+                              LineAt(text, static_cast<std::size_t>(node.offset_debug()))});
         }
+        TakeGame(name, game.attribute("name").value(), fields, dat);
     }
     return true;
 }
@@ -201,35 +239,37 @@ bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>
     return false;
 }
 
-bool ParseClrMamePro(const std::string& text, const std::string& name, std::vector<DatRom>* roms,
-                     std::string* error) {
+bool ParseClrMamePro(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
     Tokens tokens(text);
     std::vector<Item> top;
     if (!ParseItems(tokens, 0, 1, &top, name, error)) return false;
+    std::vector<RomFields> fields;
     for (const Item& game : top) {
+        if (game.block && game.key == "clrmamepro") {
+            for (const Item& item : game.children) {
+                if (!item.block && item.key == "name") dat->info.name = item.value;
+                if (!item.block && item.key == "version") dat->info.version = item.value;
+            }
+        }
         if (!game.block || (game.key != "game" && game.key != "machine" && game.key != "resource")) continue;
         std::string gameName;
         for (const Item& item : game.children) {
             if (!item.block && item.key == "name") gameName = item.value;
         }
+        fields.clear();
         for (const Item& rom : game.children) {
             if (!rom.block || rom.key != "rom") continue;
-            std::string fields[4];  // name, size, crc, sha1
+            RomFields& f = fields.emplace_back();
+            f.line = rom.line;
             for (const Item& field : rom.children) {
                 if (field.block) continue;
-                if (field.key == "name") fields[0] = field.value;
-                if (field.key == "size") fields[1] = field.value;
-                if (field.key == "crc") fields[2] = field.value;
-                if (field.key == "sha1") fields[3] = field.value;
+                if (field.key == "name") f.name = field.value;
+                if (field.key == "size") f.size = field.value;
+                if (field.key == "crc") f.crc = field.value;
+                if (field.key == "sha1") f.sha1 = field.value;
             }
-            DatRom entry;
-            std::string reason;
-            if (!MakeRom(gameName, fields[0], fields[1], fields[2], fields[3], &entry, &reason)) {
-                *error = Where(name, rom.line) + reason;
-                return false;
-            }
-            roms->push_back(std::move(entry));
         }
+        TakeGame(name, gameName, fields, dat);
     }
     return true;
 }
@@ -261,17 +301,21 @@ std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_
     return roms;
 }
 
-bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error) {
-    std::vector<DatRom> roms;
+bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
+              std::vector<std::string>* warnings) {
+    ParsedDat dat;
     std::size_t first = 0;
     while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
     const bool xml = first < text.size() && text[first] == '<';
-    if (!(xml ? ParseXml(text, name, &roms, error) : ParseClrMamePro(text, name, &roms, error))) return false;
-    for (DatRom& rom : roms) index.Add(std::move(rom));
+    if (!(xml ? ParseXml(text, name, &dat, error) : ParseClrMamePro(text, name, &dat, error))) return false;
+    for (DatRom& rom : dat.roms) index.Add(std::move(rom));
+    dat.info.file = name;
+    index.AddInfo(std::move(dat.info));
+    if (warnings != nullptr) warnings->insert(warnings->end(), dat.warnings.begin(), dat.warnings.end());
     return true;
 }
 
-bool LoadDat(const std::string& path, DatIndex& index, std::string* error) {
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error, std::vector<std::string>* warnings) {
     const ReadOnlyFile file(path.c_str());
     if (!file.IsOpen()) {
         *error = path + ": " + std::strerror(file.OpenError());
@@ -286,7 +330,7 @@ bool LoadDat(const std::string& path, DatIndex& index, std::string* error) {
         *error = path + ": read error";
         return false;
     }
-    return ParseDat(text, path, index, error);
+    return ParseDat(text, path, index, error, warnings);
 }
 
 }  // namespace tavrel

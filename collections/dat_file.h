@@ -23,10 +23,24 @@ struct DatRom {
     std::optional<Sha1> sha1;
 };
 
+// One loaded DAT: its own name and version (from its header, where it has
+// one) and what was taken from it.
+struct DatInfo {
+    std::string file;
+    std::string name;
+    std::string version;
+    std::size_t games = 0;        // games with at least one rom taken
+    std::size_t roms = 0;         // roms taken
+    std::size_t withoutCrc = 0;   // roms left out for want of a CRC-32 (no dumps)
+    std::size_t faultyGames = 0;  // games left out for a fault
+};
+
 // Every rom of every loaded DAT, in load order, looked up by size and CRC-32.
 class DatIndex {
 public:
     void Add(DatRom rom);
+    void AddInfo(DatInfo info) { dats_.push_back(std::move(info)); }
+    const std::vector<DatInfo>& Dats() const { return dats_; }
     bool Empty() const { return roms_.empty(); }
     std::size_t Size() const { return roms_.size(); }
 
@@ -35,16 +49,23 @@ public:
 
 private:
     std::vector<DatRom> roms_;
+    std::vector<DatInfo> dats_;
     std::unordered_multimap<std::uint64_t, std::size_t> bySizeAndCrc_;
 };
 
 // True for the names of DAT files: .dat and .xml (any letter case).
 bool IsDatName(std::string_view name);
 
-// Loads a DAT in either format into `index`. On a fault nothing is added
-// and `error` says where: "FILE:LINE: reason".
-bool LoadDat(const std::string& path, DatIndex& index, std::string* error);
-// The same from text already read; `name` names it in errors.
-bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error);
+// Loads a DAT in either format into `index`, as publishers write them: a rom
+// without a CRC-32 (a rom never dumped) is left out and counted, hexadecimal
+// may be written "0x...", and a fault inside one game leaves that game out,
+// with "FILE:LINE: reason" added to `warnings`. Only a file that cannot be
+// read as a DAT at all is refused: nothing is then added and `error` says
+// where, "FILE:LINE: reason".
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error,
+             std::vector<std::string>* warnings = nullptr);
+// The same from text already read; `name` names it in messages.
+bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
+              std::vector<std::string>* warnings = nullptr);
 
 }  // namespace tavrel

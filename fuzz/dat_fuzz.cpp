@@ -11,9 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     DatIndex index;
     std::string error;
-    if (!ParseDat(text, "fuzz", index, &error)) {
-        if (error.rfind("fuzz:", 0) != 0 || !index.Empty()) std::abort();
+    std::vector<std::string> warnings;
+    if (!ParseDat(text, "fuzz", index, &error, &warnings)) {
+        if (error.rfind("fuzz:", 0) != 0 || !index.Empty() || !warnings.empty()) std::abort();
         return 0;
+    }
+    // Every game left out is named with its line, and counted.
+    const DatInfo& info = index.Dats().back();
+    if (warnings.size() != info.faultyGames || info.roms != index.Size()) std::abort();
+    for (const std::string& warning : warnings) {
+        if (warning.rfind("fuzz:", 0) != 0) std::abort();
     }
     return 0;
 }

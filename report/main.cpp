@@ -325,16 +325,20 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
     int status = 0;
-    // A DAT that cannot be read is named with the line of the fault; the
-    // listing still runs.
+    // A DAT that cannot be read, and each game of a DAT left out for a
+    // fault, is named with the line of the fault; the listing still runs.
     DatIndex dats;
     bool anyDat = false;
     for (const std::string& file : datFiles) {
         std::string error;
-        if (LoadDat(file, dats, &error)) {
+        std::vector<std::string> warnings;
+        if (LoadDat(file, dats, &error, &warnings)) {
             anyDat = true;
         } else {
-            std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(error).c_str());
+            warnings.push_back(error);
+        }
+        for (const std::string& warning : warnings) {
+            std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(warning).c_str());
             status = 1;
         }
     }

@@ -94,19 +94,72 @@ game ( name "Delta" rom ( name Delta.bin size 4 crc 12345678 ) )
     EXPECT_TRUE(index.Candidates(5, 0x12345678).empty());
 }
 
-// A DAT that cannot be read is named with the line of the fault and adds
-// nothing.
+// DATs as publishers write them: a fault inside one game leaves that game
+// out, named with its line, and keeps the rest; roms never dumped (no CRC-32)
+// are left out and counted; "0x" hexadecimal is read; the DAT's own name and
+// version are kept.
+TEST(DatFiles, OneFaultyGameLeavesTheRest) {
+    const std::string good = "game (\n name \"Good\"\n rom ( name g size 4 crc 0x0000ABCD )\n)\n";
+    struct Case {
+        std::string game;
+        std::string warning;  // after "d:"; empty for none
+    } cases[] = {
+        {"game (\n name \"A\"\n rom ( name a crc 12345678 )\n)", "4: rom without a size (game \"A\" left out)"},
+        {"game (\n name \"A\"\n rom ( name a size 4 crc 1234567G )\n)", "4: bad crc \"1234567G\""},
+        {"game (\n rom ( name a size 4 crc 123 )\n)", "3: bad crc \"123\""},
+        {"game (\n rom ( name a size -4 crc 12345678 )\n)", "3: bad size \"-4\""},
+        {"game (\n rom ( name a size 4 crc 12345678 sha1 xyz )\n)", "3: bad sha1 \"xyz\""},
+        {"game (\n name \"A\"\n rom ( name a size 4 flags nodump )\n)", ""},
+    };
+    for (const Case& c : cases) {
+        DatIndex index;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(ParseDat("clrmamepro ( name \"Sys\" version 2024 )\n" + c.game + "\n" + good, "d", index,
+                             &error, &warnings))
+            << c.game << error;
+        EXPECT_EQ(index.Size(), 1u) << c.game;
+        EXPECT_EQ(index.Candidates(4, 0xABCD).size(), 1u) << "the other game is kept";
+        if (c.warning.empty()) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            EXPECT_EQ(index.Dats()[0].withoutCrc, 1u);
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << c.game;
+            EXPECT_EQ(warnings[0].rfind("d:" + c.warning, 0), 0u) << warnings[0];
+            EXPECT_EQ(index.Dats()[0].faultyGames, 1u);
+        }
+        EXPECT_EQ(index.Dats()[0].name, "Sys");
+        EXPECT_EQ(index.Dats()[0].version, "2024");
+    }
+    // The same in Logiqx XML: a nodump rom beside a good one, a bad game.
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<datafile>\n<header><name>Sega - Mega Drive</name><version>20240101</version></header>\n"
+        "<game name=\"Half\"><rom name=\"a\" size=\"4\" crc=\"0x12345678\"/><rom name=\"b\" size=\"4\" "
+        "status=\"nodump\"/></game>\n"
+        "<game name=\"Bad\">\n<rom name=\"c\" size=\"x\" crc=\"12345678\"/></game>\n</datafile>\n";
+    DatIndex index;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ParseDat(xml, "x.xml", index, &error, &warnings)) << error;
+    EXPECT_EQ(warnings, (std::vector<std::string>{"x.xml:6: bad size \"x\" (game \"Bad\" left out)"}));
+    ASSERT_EQ(index.Candidates(4, 0x12345678).size(), 1u);
+    EXPECT_EQ(index.Candidates(4, 0x12345678)[0]->game, "Half");
+    const DatInfo& info = index.Dats()[0];
+    EXPECT_EQ(info.name, "Sega - Mega Drive");
+    EXPECT_EQ(info.version, "20240101");
+    EXPECT_EQ(info.games, 1u);
+    EXPECT_EQ(info.withoutCrc, 1u);
+    EXPECT_EQ(info.faultyGames, 1u);
+}
+
+// A DAT that cannot be read as a DAT at all is named with the line of the
+// fault and adds nothing.
 TEST(DatFiles, FaultsNameTheirLine) {
     const std::string hugeName(100000, 'n');
     struct Case {
         std::string text;
         std::string error;  // what the message starts with, after "d:"
     } cases[] = {
-        {"game (\n name \"A\"\n rom ( name a crc 12345678 )\n)", "3: rom without a size"},
-        {"game (\n rom ( name a size 4 crc 1234567G )\n)", "2: bad crc \"1234567G\""},
-        {"game (\n rom ( name a size 4 crc 123 )\n)", "2: bad crc \"123\""},
-        {"game (\n rom ( name a size -4 crc 12345678 )\n)", "2: bad size \"-4\""},
-        {"game (\n rom ( name a size 4 crc 12345678 sha1 xyz )\n)", "2: bad sha1 \"xyz\""},
         {"\ngame (\n name \"A\"\n rom ( name a size 4 crc 12345678 )\n", "2: unbalanced \"(\": this block"},
         {"game ( name \"A\" )\n)\n", "2: unbalanced \")\""},
         {"game ( name \"A\n", "1: unterminated quoted text"},
@@ -114,7 +167,6 @@ TEST(DatFiles, FaultsNameTheirLine) {
         {"\"text\" ( )", "1: \"text\" where a name belongs"},
         {std::string(40, 'a') + " (" + std::string(20, '\n') + "x ( y 1 )", "1: unbalanced \"(\""},
         {"a ( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s ( ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) )", "1: blocks nested too deep"},
-        {"<datafile>\n<game name=\"a\">\n<rom name=\"a\" size=\"4\"/>\n</game>\n</datafile>", "3: rom without a crc"},
         {"<datafile>\n<game name=\"a\">\n<rom name=\"a\" size=\"4\" crc=\"12345678\">\n</datafile>", "4: "},
         {"<other/>", "1: no <datafile> element"},
     };
@@ -171,6 +223,40 @@ TEST_F(DatVerification, PlainImageOfEveryLayout) {
         EXPECT_EQ(crc, Crc32Hex(rom)) << layout;
         const Sha1 sha1 = PlainImageSha1(file, layout);
         EXPECT_EQ(Hex(sha1.data(), 20), Sha1Hex(rom)) << layout;
+    }
+}
+
+// Lengths that are not whole 16 KiB blocks: MD halves give all of both
+// halves (each half is half the data; an odd last byte belongs to neither),
+// so a good dump stored that way matches as it does plain.
+TEST_F(DatVerification, PlainImageOfUnevenLengths) {
+    for (const std::size_t length : {std::size_t{0x3A6F90}, std::size_t{0x20000 + 0x1F0}, std::size_t{0x8001}}) {
+        testing::HeaderFields fields;
+        fields.overseasTitle = "UNEVEN";
+        const Bytes image = testing::MakeRom(length, fields, 91);
+        for (int layout : {1, 3, 4, 5}) {
+            const bool md = layout == 3 || layout == 5;
+            // The odd last byte of an MD file is part of neither half.
+            const Bytes plain(image.begin(), image.begin() + static_cast<long>(md ? length & ~std::size_t{1} : length));
+            const Bytes encoded = testing::EncodeLayout(image, layout);
+            auto bytes = std::make_unique<unsigned char[]>(encoded.size());
+            std::memcpy(bytes.get(), encoded.data(), encoded.size());
+            const ReadOnlyFile file(std::move(bytes), encoded.size());
+            const PlainDigests digests = PlainImageDigests(file, layout);
+            EXPECT_EQ(digests.size, plain.size()) << length << " layout " << layout;
+            char crc[9];
+            std::snprintf(crc, sizeof crc, "%08X", digests.crc32);
+            EXPECT_EQ(crc, Crc32Hex(plain)) << length << " layout " << layout;
+            EXPECT_EQ(Hex(PlainImageSha1(file, layout).data(), 20), Sha1Hex(plain)) << length << " layout " << layout;
+            // And so the DAT column says Ok.
+            const std::string dat = "<datafile><game name=\"Uneven\"><rom name=\"u\" size=\"" +
+                                    std::to_string(plain.size()) + "\" crc=\"" + Crc32Hex(plain) + "\" sha1=\"" +
+                                    Sha1Hex(plain) + "\"/></game></datafile>";
+            DatIndex index;
+            std::string error;
+            ASSERT_TRUE(ParseDat(dat, "u.xml", index, &error)) << error;
+            EXPECT_EQ(VerifyAgainstDats(file, layout, index), "Ok(Uneven)") << length << " layout " << layout;
+        }
     }
 }
 

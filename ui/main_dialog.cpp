@@ -332,11 +332,13 @@ int MainDialog::LoadDats(const std::vector<std::string>& paths) {
     int loaded = 0;
     for (const std::string& path : paths) {
         std::string error;
-        if (LoadDat(path, dats_, &error)) {
+        std::vector<std::string> warnings;
+        if (LoadDat(path, dats_, &error, &warnings)) {
             ++loaded;
         } else {
-            std::fprintf(stderr, "tavrel: %s\n", QuoteName(error).c_str());
+            warnings.push_back(error);
         }
+        for (const std::string& warning : warnings) std::fprintf(stderr, "tavrel: %s\n", QuoteName(warning).c_str());
     }
     if (loaded > 0) {
         state_.Dats = &dats_;
