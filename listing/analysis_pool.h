@@ -32,8 +32,6 @@ public:
     AnalysisPool(const AnalysisPool&) = delete;
     AnalysisPool& operator=(const AnalysisPool&) = delete;
 
-    unsigned Workers() const { return static_cast<unsigned>(workers_.size()); }
-
     std::shared_ptr<Job> Submit(std::function<void()> work);
     // Returns once the job is done; a job no worker has started yet is run
     // on the calling thread, so small files cost no hand-over. What the job

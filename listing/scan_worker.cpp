@@ -1,8 +1,8 @@
 #include "listing/scan_worker.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <deque>
 
 #include "analysis/diagnostics.h"

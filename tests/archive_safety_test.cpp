@@ -45,24 +45,7 @@ Bytes Join(std::initializer_list<const Bytes*> parts) {
     return all;
 }
 
-struct Listing {
-    Names names;
-    Problems problems;
-};
-
-Listing List(const std::string& folder, unsigned jobs) {
-    FolderState state;
-    state.CurrentFolder = folder;
-    VectorSink sink;
-    CancelFlag cancel{0};
-    Listing listing;
-    PosixDirectoryEnumerator directories;
-    ScanWorker(state, directories, sink, cancel, nullptr,
-               [&](const std::string& path, const std::string& reason) { listing.problems.emplace_back(path, reason); },
-               jobs);
-    listing.names = sink.Names();
-    return listing;
-}
+using testing::ListFolder;
 
 class ArchiveSafety : public ::testing::Test {
 protected:
@@ -110,8 +93,8 @@ TEST_F(ArchiveSafety, MemberNamesAreUtf8WhateverTheLocale) {
     for (const char* locale : {"C", "C.UTF-8"}) {
         ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
         for (unsigned jobs : {1u, 2u}) {
-            const Listing listing = List(dir.path().string(), jobs);
-            EXPECT_EQ(listing.names, expected) << locale << ", " << jobs << " workers";
+            const testing::FolderListing listing = ListFolder(dir.path().string(), jobs);
+            EXPECT_EQ(listing.Names(), expected) << locale << ", " << jobs << " workers";
             EXPECT_TRUE(listing.problems.empty()) << listing.problems.front().second;
         }
     }
@@ -169,8 +152,8 @@ TEST_F(ArchiveSafety, GzipStreamsAreChecked) {
     dir.Write("cut.bin.gz", Bytes(plain.begin(), plain.end() - 6));
     const std::string folder = dir.path().string();
     for (unsigned jobs : {1u, 2u}) {
-        const Listing listing = List(folder, jobs);
-        EXPECT_EQ(listing.names, (Names{"..", "good.bin.gz#good.bin", "good.tar.gz#inside.bin",
+        const testing::FolderListing listing = ListFolder(folder, jobs);
+        EXPECT_EQ(listing.Names(), (Names{"..", "good.bin.gz#good.bin", "good.tar.gz#inside.bin",
                                         "padded.tar.gz#inside.bin", "twice.bin.gz#twice.bin"}));
         // A small tar's member is read up to the stream's end, where the
         // fault is found; a padded tar ends before it, and the archive is
@@ -203,8 +186,8 @@ TEST_F(ArchiveSafety, WhatAFileHoldsDecidesHowItIsRead) {
     const std::string folder = dir.path().string();
     const Names expected = {"..", "image.7z", "image.gz", "image.tar", "image.tar.xz", "image.zip", "zipped.tar#in.bin"};
     for (unsigned jobs : {1u, 2u}) {
-        const Listing listing = List(folder, jobs);
-        EXPECT_EQ(listing.names, expected) << jobs << " workers";
+        const testing::FolderListing listing = ListFolder(folder, jobs);
+        EXPECT_EQ(listing.Names(), expected) << jobs << " workers";
         EXPECT_TRUE(listing.problems.empty()) << listing.problems.front().first;
     }
     // Dropped, they give the same rows under their whole paths.
@@ -227,7 +210,7 @@ TEST_F(ArchiveSafety, MessagesNameMembersAsRowsDo) {
     Bytes zip = ZipWithRawNames({{"", Image(5)}});
     zip[zip.size() / 2] ^= 0x40;
     const std::string nameless = dir.Write("nameless.zip", zip);
-    const Listing listing = List(dir.path().string(), 1);
+    const testing::FolderListing listing = ListFolder(dir.path().string(), 1);
     ASSERT_EQ(listing.problems.size(), 1u);
     EXPECT_EQ(listing.problems[0].first, nameless + "#") << "the archive itself is not what is damaged";
 }

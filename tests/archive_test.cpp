@@ -35,24 +35,7 @@ Bytes Image(int layout, std::uint32_t seed) {
     return testing::EncodeLayout(testing::MakeRom(0x20000, fields, seed), layout);
 }
 
-struct Listing {
-    std::vector<testing::StoredRow> rows;
-    Problems problems;
-};
-
-Listing List(const std::string& folder, unsigned jobs = 1) {
-    FolderState state;
-    state.CurrentFolder = folder;
-    VectorSink sink;
-    CancelFlag cancel{0};
-    Listing listing;
-    PosixDirectoryEnumerator directories;
-    ScanWorker(state, directories, sink, cancel, nullptr,
-               [&](const std::string& path, const std::string& reason) { listing.problems.emplace_back(path, reason); },
-               jobs);
-    listing.rows = sink.rows;
-    return listing;
-}
+using testing::ListFolder;
 
 // The row a loose file with these bytes gets, column 0 aside.
 std::vector<std::string> LooseRow(const TempDir& dir, const Bytes& bytes) {
@@ -96,7 +79,7 @@ TEST_F(Archives, EveryKindGivesTheRowsOfItsImages) {
     ASSERT_TRUE(WriteArchive((dir.path() / "game.bin.gz").string(), "gz", {{"", one}}));
 
     for (unsigned jobs : {1u, 2u}) {
-        const Listing listing = List(dir.path().string(), jobs);
+        const testing::FolderListing listing = ListFolder(dir.path().string(), jobs);
         EXPECT_TRUE(listing.problems.empty()) << listing.problems.front().first << ": " << listing.problems.front().second;
         Names names;
         for (const testing::StoredRow& row : listing.rows) names.push_back(row.cells[0]);
@@ -177,7 +160,7 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
     dir.Write("fake.zip", Bytes(5000, 'z'));
     dir.Write("loose.bin", good);
 
-    const Listing listing = List(folder, 2);
+    const testing::FolderListing listing = ListFolder(folder, 2);
     Names names;
     for (const testing::StoredRow& row : listing.rows) names.push_back(row.cells[0]);
     Names expected = {"..", "bad-crc.zip#good.bin", "bad-crc.zip#after.bin", "bomb.zip#small.bin", "cut.zip#first.bin",

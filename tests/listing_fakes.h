@@ -9,6 +9,7 @@
 
 #include "listing/directory_enumeration.h"
 #include "listing/row_sink.h"
+#include "listing/scan_worker.h"
 
 namespace tavrel::testing {
 
@@ -117,5 +118,31 @@ private:
     };
     PosixDirectoryEnumerator real_;
 };
+
+// A real folder listed as the window lists it, with every problem it names.
+struct FolderListing {
+    std::vector<StoredRow> rows;
+    std::vector<std::pair<std::string, std::string>> problems;
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const StoredRow& row : rows) names.push_back(row.cells[0]);
+        return names;
+    }
+};
+
+inline FolderListing ListFolder(const std::string& folder, unsigned jobs = 1) {
+    FolderState state;
+    state.CurrentFolder = folder;
+    VectorSink sink;
+    CancelFlag cancel{0};
+    FolderListing listing;
+    PosixDirectoryEnumerator directories;
+    ScanWorker(state, directories, sink, cancel, nullptr,
+               [&](const std::string& path, const std::string& reason) { listing.problems.emplace_back(path, reason); },
+               jobs);
+    listing.rows = std::move(sink.rows);
+    return listing;
+}
 
 }  // namespace tavrel::testing
