@@ -27,7 +27,6 @@ using testing::TempDir;
 using testing::VectorSink;
 using testing::WriteArchive;
 using Names = std::vector<std::string>;
-using Problems = std::vector<std::pair<std::string, std::string>>;
 
 Bytes Image(int layout, std::uint32_t seed) {
     testing::HeaderFields fields;
