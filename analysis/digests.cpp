@@ -6,6 +6,9 @@
 #include <memory>
 
 #include <isa-l/crc.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
@@ -31,11 +34,9 @@ constexpr auto kCrc16Slices = MakeCrc16Slices();
 
 constexpr std::size_t kDigestBlock = 256 * 1024;
 
-}  // namespace
-
-std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::uint16_t crc) {
-    if (count <= 0) return crc;
-    std::size_t n = static_cast<std::size_t>(count);
+// Slicing-by-16: the CRC-16 for short runs and for processors without
+// carry-less multiplication.
+std::uint16_t Crc16Sliced(const unsigned char* bytes, std::size_t n, std::uint16_t crc) {
     const unsigned char* p = bytes;
     std::uint32_t c = crc;
     const auto& t = kCrc16Slices;
@@ -49,6 +50,91 @@ std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::u
     }
     while (n-- > 0) c = Crc16Table[(c ^ *p++) & 0xFF] ^ ((c >> 8) & 0xFF);
     return static_cast<std::uint16_t>(c);
+}
+
+#if defined(__x86_64__)
+// Folding with carry-less multiplication, as CRC-32 is folded: 16-byte lanes
+// are carried forward by multiplying with x^n mod P, which keeps the CRC of
+// what they stand for; the last lane and the tail then go through the table.
+//
+// In the reflected order a 16-byte lane loaded little-endian holds the
+// coefficient of x^(127-i) in bit i. Multiplying two reflected 64-bit halves
+// gives the reflected product shifted by one degree, so each constant is
+// x^(n-1) mod P: the lane's first half (its high degrees) moves by n + 64,
+// its second half by n.
+constexpr std::uint32_t XPowerModP(int power) {
+    std::uint32_t r = 1;
+    for (int i = 0; i < power; ++i) {
+        r <<= 1;
+        if (r & 0x10000u) r ^= 0x11021u;  // x^16 + x^12 + x^5 + 1
+    }
+    return r;
+}
+constexpr std::uint64_t Reflected64(std::uint32_t poly) {
+    std::uint64_t out = 0;
+    for (int j = 0; j < 16; ++j) {
+        if (poly & (1u << j)) out |= std::uint64_t{1} << (63 - j);
+    }
+    return out;
+}
+constexpr std::uint64_t kFold128Low = Reflected64(XPowerModP(128 + 64 - 1));
+constexpr std::uint64_t kFold128High = Reflected64(XPowerModP(128 - 1));
+constexpr std::uint64_t kFold512Low = Reflected64(XPowerModP(512 + 64 - 1));
+constexpr std::uint64_t kFold512High = Reflected64(XPowerModP(512 - 1));
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i lane, __m128i constants) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(lane, constants, 0x00), _mm_clmulepi64_si128(lane, constants, 0x11));
+}
+
+// At least 64 bytes.
+__attribute__((target("pclmul,sse2"))) std::uint16_t Crc16Folded(const unsigned char* p, std::size_t n,
+                                                                  std::uint16_t crc) {
+    const auto load = [](const unsigned char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    // The starting value is the same as these bits added to the first two bytes.
+    __m128i x0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(crc));
+    __m128i x1 = load(p + 16);
+    __m128i x2 = load(p + 32);
+    __m128i x3 = load(p + 48);
+    p += 64;
+    n -= 64;
+    const __m128i by512 = _mm_set_epi64x(static_cast<long long>(kFold512High), static_cast<long long>(kFold512Low));
+    while (n >= 64) {
+        x0 = _mm_xor_si128(Fold(x0, by512), load(p));
+        x1 = _mm_xor_si128(Fold(x1, by512), load(p + 16));
+        x2 = _mm_xor_si128(Fold(x2, by512), load(p + 32));
+        x3 = _mm_xor_si128(Fold(x3, by512), load(p + 48));
+        p += 64;
+        n -= 64;
+    }
+    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(kFold128High), static_cast<long long>(kFold128Low));
+    x1 = _mm_xor_si128(Fold(x0, by128), x1);
+    x2 = _mm_xor_si128(Fold(x1, by128), x2);
+    x3 = _mm_xor_si128(Fold(x2, by128), x3);
+    while (n >= 16) {
+        x3 = _mm_xor_si128(Fold(x3, by128), load(p));
+        p += 16;
+        n -= 16;
+    }
+    alignas(16) unsigned char last[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last), x3);
+    return Crc16Sliced(p, n, Crc16Sliced(last, sizeof last, 0));
+}
+
+bool CanFold() {
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+    return can;
+}
+#endif
+
+}  // namespace
+
+std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::uint16_t crc) {
+    if (count <= 0) return crc;
+    const auto n = static_cast<std::size_t>(count);
+#if defined(__x86_64__)
+    if (n >= 256 && CanFold()) return Crc16Folded(bytes, n, crc);
+#endif
+    return Crc16Sliced(bytes, n, crc);
 }
 
 std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::uint32_t crc) {

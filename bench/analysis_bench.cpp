@@ -42,13 +42,13 @@ void BM_Crc32Zlib(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc32Zlib);
 
-void BM_Crc16SlicingBy16(benchmark::State& state) {
+void BM_Crc16Update(benchmark::State& state) {
     const auto bytes = RandomBytes(kBuffer);
     std::uint16_t crc = 0xFFFF;
     for (auto _ : state) benchmark::DoNotOptimize(crc = Crc16Update(bytes.data(), kBuffer, crc));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBuffer));
 }
-BENCHMARK(BM_Crc16SlicingBy16);
+BENCHMARK(BM_Crc16Update);
 
 void BM_Crc16OneLookupPerByte(benchmark::State& state) {
     const auto bytes = RandomBytes(kBuffer);

@@ -31,6 +31,24 @@ TEST(Crc, CheckValues) {
     EXPECT_EQ(Crc32Update(digits, -1, 0x12345678u), 0x12345678u);
 }
 
+// Long runs take the folding path: random lengths up to 100,000 at every
+// start alignment, from random starting values, equal the definition.
+TEST(Crc, LongRunsEqualTheDefinition) {
+    std::vector<unsigned char> data(100000 + 64);
+    std::mt19937 random(11);
+    for (auto& b : data) b = static_cast<unsigned char>(random());
+    std::uniform_int_distribution<std::size_t> lengths(0, 100000);
+    for (std::size_t align = 0; align < 64; ++align) {
+        for (int run = 0; run < 4; ++run) {
+            const std::size_t length = run == 0 ? 256 + align : lengths(random);
+            const unsigned char* p = data.data() + align;
+            const auto start16 = static_cast<std::uint16_t>(random());
+            ASSERT_EQ(Crc16Update(p, static_cast<std::int64_t>(length), start16), Crc16Bytewise(p, length, start16))
+                << "align " << align << " length " << length;
+        }
+    }
+}
+
 // The fast updates equal the definitions for every length and start
 // alignment, from any starting value, and when split anywhere.
 TEST(Crc, FastUpdatesEqualTheDefinition) {
