@@ -6,6 +6,7 @@
 #include "analysis/code_tables.h"
 #include "analysis/diagnostics.h"
 #include "analysis/digests.h"
+#include "analysis/image_pass.h"
 #include "analysis/read_only_file.h"
 #include "analysis/rom_header.h"
 #include "analysis/rom_layout.h"
@@ -108,7 +109,8 @@ void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow
     BuildInfoRow(file, path, layout, header, row);
 }
 
-void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row) {
+void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
+                  ImageSums* sums) {
     char text[kInfoSlotSize];
 
     std::snprintf(row->FilePath, sizeof row->FilePath, "%s", path);
@@ -144,11 +146,21 @@ void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const 
     DescribeRegions(text, row->Country, kInfoSlotSize);
 
     const unsigned stored = header.checksum[0] * 256u + header.checksum[1];
-    std::uint16_t computed = 0;
-    ComputeRomChecksum(file, layout, &computed);
+    // One pass gives every sum; a file that does not give all its bytes is
+    // summed the long way, which says what became of each part.
+    ImageSums found;
+    const bool summed = SumImage(file, layout, sums != nullptr, &found);
+    std::uint16_t computed = found.checksum;
+    if (!summed) ComputeRomChecksum(file, layout, &computed);
     FormatChecksumVerdict(static_cast<std::uint16_t>(stored), computed, row->CheckSum, kInfoSlotSize);
 
-    ComputeFileDigests(file, path, row->CRC16, row->CRC32);
+    if (summed) {
+        std::snprintf(row->CRC16, kInfoSlotSize, "%04X", unsigned{found.crc16});
+        std::snprintf(row->CRC32, kInfoSlotSize, "%08X", static_cast<unsigned>(found.crc32));
+    } else {
+        ComputeFileDigests(file, path, row->CRC16, row->CRC32);
+    }
+    if (sums != nullptr) *sums = summed ? found : ImageSums{};
 }
 
 }  // namespace tavrel

@@ -68,13 +68,6 @@ ReadOnlyFile::~ReadOnlyFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void ReadOnlyFile::Preload(std::uint64_t limit) {
-    if (fd_ < 0 || memory_ || length_ == 0 || length_ > limit) return;
-    memory_ = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(length_));
-    const std::int64_t n = ReadAt(0, memory_.get(), static_cast<std::size_t>(length_));
-    loaded_ = n > 0 ? static_cast<std::uint64_t>(n) : 0;
-}
-
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (!IsOpen()) return -1;
     // Nothing past the length taken at the open is read, however the file

@@ -34,11 +34,9 @@ public:
     // The file's length in bytes when it was opened; 0 when it is not open.
     std::uint64_t Length() const { return length_; }
 
-    // Reads the whole file into memory with one pass when it is no longer
-    // than `limit` bytes; later reads are then served from memory. What the
-    // pass could not read (a file cut short, a read error) is read again from
-    // the file when asked for, so results are as without it.
-    void Preload(std::uint64_t limit);
+    // The file's bytes when they are held in memory (an archive member),
+    // null for a file on disk.
+    const unsigned char* Memory() const { return memory_ && loaded_ == length_ ? memory_.get() : nullptr; }
 
     // Reads up to `count` bytes at `offset`, retrying short reads until the
     // count is reached or the file (or the length taken at the open) ends.

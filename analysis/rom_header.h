@@ -97,7 +97,12 @@ void FormatRomSize(std::uint64_t fileLength, int layout, const RomHeader& header
 void BuildInfoRow(const char* path, int layout, const RomHeader& header, InfoRow* row);
 // The same from one file already open: every slot then describes that one
 // file, with the length taken at its open, whatever happens to the name.
+// The checksum and the digests come from one pass over the file; `sums`,
+// when given, also gets what that pass found, the CRC-32 of the image as it
+// runs among it where the layout lets one pass find it.
 class ReadOnlyFile;
-void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row);
+struct ImageSums;
+void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
+                  ImageSums* sums = nullptr);
 
 }  // namespace tavrel

@@ -100,8 +100,9 @@ Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout) {
     return sha1;
 }
 
-std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats) {
-    const PlainDigests digests = PlainImageDigests(file, layout);
+std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats,
+                              const PlainDigests* known) {
+    const PlainDigests digests = known != nullptr ? *known : PlainImageDigests(file, layout);
     const std::vector<const DatRom*> candidates = dats.Candidates(digests.size, digests.crc32);
     std::optional<Sha1> sha1;
     for (const DatRom* rom : candidates) {

@@ -28,7 +28,9 @@ Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout);
 
 // The DAT column: "Ok(<game name>)" when the plain image's size and CRC-32
 // match a rom of the DATs, and its SHA-1 too where the DAT gives one (the
-// first such rom in DAT order); "Unknown" otherwise.
-std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats);
+// first such rom in DAT order); "Unknown" otherwise. `known`, when given,
+// holds the plain image's size and CRC-32 already found.
+std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats,
+                              const PlainDigests* known = nullptr);
 
 }  // namespace tavrel

@@ -21,9 +21,7 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
         const int layout = LocateRomHeader(member, &state.WorkHeader);
         if (layout == kLayoutNone) return;
-        std::memset(&state.WorkRow, 0, sizeof state.WorkRow);
-        BuildInfoRow(member, name.c_str(), layout, state.WorkHeader, &state.WorkRow);
-        state.WorkDat = state.Dats != nullptr ? VerifyAgainstDats(member, layout, *state.Dats) : std::string();
+        ReadImage(member, name.c_str(), layout, state.WorkHeader, &state.WorkRow, state.Dats, &state.WorkDat);
         sink.AppendRow(MakeFileRow(name, state.WorkRow, state.WorkDat));
         ++rows;
     };

@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "analysis/diagnostics.h"
+#include "analysis/image_pass.h"
 #include "analysis/read_only_file.h"
 #include "collections/archive_reader.h"
 #include "collections/plain_image.h"
@@ -15,12 +16,6 @@
 #include "analysis/rom_layout.h"
 
 namespace tavrel {
-
-namespace {
-// Images up to this size are read into memory once for their analysis; no
-// cartridge comes near it.
-constexpr std::uint64_t kPreloadLimit = 64ull << 20;
-}  // namespace
 
 bool Cancelled(const CancelFlag& cancel) { return cancel.load(std::memory_order_relaxed) == 1; }
 
@@ -85,15 +80,17 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
     return 1;
 }
 
-void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
+void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
                const DatIndex* dats, std::string* dat) {
-    // A cartridge image is read once; the checksum, the digests and the DAT
-    // check then work from memory.
-    file.Preload(kPreloadLimit);
+    // One pass over the image gives the row's sums and, for the DAT check,
+    // the CRC-32 of the image as it runs where the layout allows.
     std::memset(row, 0, sizeof *row);
-    BuildInfoRow(file, path, layout, header, row);
+    ImageSums sums;
+    BuildInfoRow(file, path, layout, header, row, dats != nullptr ? &sums : nullptr);
     dat->clear();
-    if (dats != nullptr) *dat = VerifyAgainstDats(file, layout, *dats);
+    if (dats == nullptr) return;
+    const PlainDigests known{sums.plainSize, sums.plainCrc32};
+    *dat = VerifyAgainstDats(file, layout, *dats, sums.plainKnown ? &known : nullptr);
 }
 
 namespace {

@@ -61,9 +61,9 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
                 int folder = -1);
 
 // The rest of an analysis once the header of the open file is found: the
-// row, with its checksum and digests read from the file in one pass, and
+// row, with its checksum and digests from one pass over the file, and
 // with `dats` the DAT column's text in `dat`.
-void ReadImage(ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
+void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
                const DatIndex* dats, std::string* dat);
 
 }  // namespace tavrel
