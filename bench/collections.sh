@@ -25,17 +25,9 @@ plain=$(best "$build/tavrel-report" "$work/loose")
 dat=$(best "$build/tavrel-report" --dat "$work/set.dat" "$work/loose")
 zipped=$(best "$build/tavrel-report" "$work/zipped")
 load=$(best "$build/tavrel-report" --dat "$work/set.dat" "$work/set.dat")
-# The floor for the zipped folder: the same members inflated (and their
-# CRC-32 checked) by zlib on one core, in one process.
-inflate=$(best python3 -c 'import glob, sys, zipfile
-for path in sorted(glob.glob(sys.argv[1] + "/*.zip")):
-    with zipfile.ZipFile(path) as z:
-        for name in z.namelist(): z.read(name)' "$work/zipped")
 printf 'cores %d; 200 images, %.1f MiB loose, %.1f MiB zipped\n' "$(nproc)" \
   "$(du -sm "$work/loose" | cut -f1)" "$(du -sm "$work/zipped" | cut -f1)"
 printf 'listing                         %s s\n' "$plain"
 printf 'listing with a 3,000-game DAT   %s s  ratio %.2f\n' "$dat" "$(echo "$dat / $plain" | bc -l)"
 printf 'the same images, each zipped    %s s  ratio %.2f\n' "$zipped" "$(echo "$zipped / $plain" | bc -l)"
 printf 'start-up with the DAT alone     %s s\n' "$load"
-printf 'zlib inflating the zipped members on one core  %s s; the zipped listing takes %.2f of it\n' \
-  "$inflate" "$(echo "$zipped / $inflate" | bc -l)"

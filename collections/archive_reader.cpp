@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +10,7 @@
 #include <locale.h>
 
 #include "analysis/read_only_file.h"
+#include "collections/gzip_stream.h"
 
 namespace tavrel {
 
@@ -81,27 +81,33 @@ std::string EntryName(archive_entry* entry) {
 // not check its CRC-32 and length, nor read on past the end of a tar.
 class Source {
 public:
-    Source(const ReadOnlyFile& file, bool gzip) : file_(file), gzip_(gzip) {
-        if (gzip_) zlibReady_ = inflateInit2(&zlib_, 15 + 16) == Z_OK;
+    Source(const ReadOnlyFile& file, bool gzip) : file_(file) {
+        if (gzip) gzip_ = std::make_unique<GzipStream>(file);
     }
-    ~Source() {
-        if (zlibReady_) inflateEnd(&zlib_);
-    }
-    Source(const Source&) = delete;
-    Source& operator=(const Source&) = delete;
 
-    bool gzip() const { return gzip_; }
+    bool gzip() const { return gzip_ != nullptr; }
     // True once a read has failed: what libarchive says after that only
     // repeats the fault.
     bool failed() const { return failed_; }
     // Compressed bytes read so far.
-    std::uint64_t consumed() const { return consumed_; }
+    std::uint64_t consumed() const { return gzip_ ? gzip_->consumed() : consumed_; }
 
     // The next block; its size, 0 at the end, -1 with `error` set on a fault.
     la_ssize_t Read(const void** block, std::string* error) {
-        const la_ssize_t n = ReadNext(block, error);
+        std::int64_t n = 0;
+        if (gzip_) {
+            n = gzip_->Read(buffer_, sizeof buffer_, error);
+        } else {
+            n = file_.ReadAt(offset_, buffer_, kRawBlock);
+            if (n < 0) *error = "read error";
+            if (n > 0) {
+                offset_ += static_cast<std::uint64_t>(n);
+                consumed_ += static_cast<std::uint64_t>(n);
+            }
+        }
         if (n < 0) failed_ = true;
-        return n;
+        *block = buffer_;
+        return static_cast<la_ssize_t>(n);
     }
 
     la_int64_t Seek(la_int64_t offset, int whence) {
@@ -115,80 +121,14 @@ public:
     }
 
 private:
-    la_ssize_t ReadNext(const void** block, std::string* error) {
-        if (!gzip_) {
-            const std::int64_t n = file_.ReadAt(offset_, raw_, sizeof raw_);
-            if (n < 0) {
-                *error = "read error";
-                return -1;
-            }
-            offset_ += static_cast<std::uint64_t>(n);
-            consumed_ += static_cast<std::uint64_t>(n);
-            *block = raw_;
-            return n;
-        }
-        if (!zlibReady_) {
-            *error = "out of memory";
-            return -1;
-        }
-        zlib_.next_out = inflated_;
-        zlib_.avail_out = sizeof inflated_;
-        while (zlib_.avail_out == sizeof inflated_ && !finished_) {
-            if (zlib_.avail_in == 0 && !Refill(error)) return -1;
-            if (ended_) {
-                // Another gzip member may follow; anything else after the
-                // last member is ignored, as gzip does.
-                if (zlib_.avail_in == 0 ||
-                    !(zlib_.next_in[0] == 0x1f && (zlib_.avail_in < 2 || zlib_.next_in[1] == 0x8b))) {
-                    finished_ = true;
-                    break;
-                }
-                inflateReset(&zlib_);
-                ended_ = false;
-            }
-            if (zlib_.avail_in == 0) {
-                *error = "gzip stream cut off";
-                return -1;
-            }
-            const int status = inflate(&zlib_, Z_NO_FLUSH);
-            if (status == Z_STREAM_END) {
-                ended_ = true;  // the CRC-32 and the length matched
-            } else if (status != Z_OK && status != Z_BUF_ERROR) {
-                *error = std::string("gzip: ") + (zlib_.msg != nullptr ? zlib_.msg : "damaged stream");
-                return -1;
-            }
-        }
-        *block = inflated_;
-        return static_cast<la_ssize_t>(sizeof inflated_ - zlib_.avail_out);
-    }
-
-    // More compressed bytes for zlib; false on a read error. At the end of
-    // the file zlib is given nothing, which Read tells apart.
-    bool Refill(std::string* error) {
-        const std::int64_t n = file_.ReadAt(offset_, raw_, sizeof raw_);
-        if (n < 0) {
-            *error = "read error";
-            return false;
-        }
-        offset_ += static_cast<std::uint64_t>(n);
-        consumed_ += static_cast<std::uint64_t>(n);
-        zlib_.next_in = raw_;
-        zlib_.avail_in = static_cast<uInt>(n);
-        if (n == 0 && ended_) finished_ = true;
-        return true;
-    }
+    static constexpr std::size_t kRawBlock = 1 << 16;
 
     const ReadOnlyFile& file_;
-    const bool gzip_;
+    std::unique_ptr<GzipStream> gzip_;
     std::uint64_t offset_ = 0;
     std::uint64_t consumed_ = 0;
-    z_stream zlib_{};
-    bool zlibReady_ = false;
     bool failed_ = false;
-    bool ended_ = false;     // a gzip member ended, checked
-    bool finished_ = false;  // no more gzip members
-    unsigned char raw_[1 << 16];
-    unsigned char inflated_[1 << 18];
+    unsigned char buffer_[1 << 18];  // inflated gzip blocks; raw blocks use the first 64 KiB
 };
 
 la_ssize_t ReadBlock(archive* a, void* data, const void** block) {

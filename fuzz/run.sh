@@ -11,7 +11,7 @@ seconds=${1:-30}
 out=${2:-build-fuzz}
 mkdir -p "$out"
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. -DTAVREL_SOURCE_DIR=\"$PWD\""
-analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp analysis/utf8.cpp"
+analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/image_pass.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp analysis/utf8.cpp"
 report="common/report_writer.cpp common/code_page_932.cpp listing/result_row.cpp"
 # shellcheck disable=SC2086
 build() {  # two compilers at a time
@@ -20,7 +20,7 @@ build() {  # two compilers at a time
   clang++ $flags -o "$out/header_fuzz" fuzz/header_fuzz.cpp $analysis $report -lisal &
   local b=$!
   wait $a && wait $b || return 1
-  clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_reader.cpp $analysis -lisal -larchive -lz &
+  clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_reader.cpp collections/gzip_stream.cpp $analysis -lisal -larchive &
   a=$!
   clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_file.cpp $analysis -lisal -lpugixml || return 1
   clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp \

@@ -153,14 +153,15 @@ TEST_F(ArchiveSafety, GzipStreamsAreChecked) {
     const std::string folder = dir.path().string();
     for (unsigned jobs : {1u, 2u}) {
         const testing::FolderListing listing = ListFolder(folder, jobs);
-        EXPECT_EQ(listing.Names(), (Names{"..", "good.bin.gz#good.bin", "good.tar.gz#inside.bin",
-                                        "padded.tar.gz#inside.bin", "twice.bin.gz#twice.bin"}));
-        // A small tar's member is read up to the stream's end, where the
-        // fault is found; a padded tar ends before it, and the archive is
-        // named.
+        EXPECT_EQ(listing.Names(), (Names{"..", "crc.tar.gz#inside.bin", "good.bin.gz#good.bin",
+                                          "good.tar.gz#inside.bin", "padded.tar.gz#inside.bin",
+                                          "twice.bin.gz#twice.bin"}));
+        // A plain stream's one member is what is damaged. In a compressed
+        // tar the trailer comes after the tar's end, and its CRC-32 cannot
+        // say which member is damaged: the archive is named, its rows stay.
         EXPECT_EQ(listing.problems, (Problems{
                                         {folder + "/crc.bin.gz#crc.bin", "damaged: gzip: incorrect data check"},
-                                        {folder + "/crc.tar.gz#inside.bin", "damaged: gzip: incorrect data check"},
+                                        {folder + "/crc.tar.gz", "damaged: gzip: incorrect data check"},
                                         {folder + "/cut.bin.gz#cut.bin", "damaged: gzip stream cut off"},
                                         {folder + "/length.bin.gz#length.bin", "damaged: gzip: incorrect length check"},
                                         {folder + "/padded.tar.gz", "damaged: gzip: incorrect data check"},
