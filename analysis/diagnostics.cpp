@@ -90,6 +90,10 @@ DiagnosticCapture::DiagnosticCapture() : previous_(t_capture) { t_capture = this
 DiagnosticCapture::~DiagnosticCapture() { t_capture = previous_; }
 
 void WriteDiagnosticText(const std::string& text) {
+    if (t_capture != nullptr) {  // collected work nested in other collected work
+        t_capture->text_ += text;
+        return;
+    }
     std::FILE* stream = DiagnosticStream();
     if (stream == nullptr || text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), stream);

@@ -33,11 +33,13 @@ public:
 
 private:
     friend void WriteDiagnostic(const char* format, ...);
+    friend void WriteDiagnosticText(const std::string& text);
     std::string text_;
     DiagnosticCapture* previous_;
 };
 
-// Writes text collected by a capture to the diagnostic stream as it is.
+// Writes text collected by a capture to the diagnostic stream as it is, or
+// to the capture active on this thread, when there is one.
 void WriteDiagnosticText(const std::string& text);
 
 // printf-style; the text is written exactly as formatted (no line break added).

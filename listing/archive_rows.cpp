@@ -1,29 +1,172 @@
 #include "listing/archive_rows.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
 #include "collections/archive_reader.h"
-#include "collections/plain_image.h"
 
 namespace tavrel {
+
+namespace {
+
+// One member's analysis, done on whichever thread takes it.
+struct MemberResult {
+    std::string name;
+    std::unique_ptr<ReadOnlyFile> file;
+    bool done = false;
+    bool recognised = false;
+    RomHeader header{};
+    InfoRow row{};
+    std::string dat;
+    std::string diagnostics;  // its diagnostic lines, written in order by the caller
+
+    void Analyse(const DatIndex* dats) {
+        DiagnosticCapture capture;
+        const int layout = LocateRomHeader(*file, &header);
+        recognised = layout != kLayoutNone;
+        if (recognised) ReadImage(*file, name.c_str(), layout, header, &row, dats, &dat);
+        file.reset();
+        diagnostics = capture.Take();
+    }
+};
+
+// Members analysed in archive order, from the second member on by a helper
+// thread while the reading thread inflates the next: a solid archive costs
+// little more than its inflating. At most a few members wait, so memory
+// stays bounded; without a thread to be had, members are analysed in turn.
+class MemberPipeline {
+public:
+    explicit MemberPipeline(const DatIndex* dats) : dats_(dats) {}
+    ~MemberPipeline() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (helper_.joinable()) helper_.join();
+    }
+
+    void Add(std::string name, std::unique_ptr<ReadOnlyFile> file) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Done members wait only for their rows to be taken; the others
+        // hold their bytes.
+        changed_.wait(lock, [&] { return pending_ < kWaiting; });
+        MemberResult& result = results_.emplace_back();
+        ++pending_;
+        result.name = std::move(name);
+        result.file = std::move(file);
+        if (!helper_.joinable() && !alone_ && ++added_ > 1) {
+            try {
+                helper_ = std::thread([this] { Work(); });
+            } catch (const std::system_error&) {
+                alone_ = true;
+            }
+        }
+        if (!helper_.joinable()) {
+            lock.unlock();
+            result.Analyse(dats_);  // only this thread touches the deque's last element meanwhile
+            lock.lock();
+            result.done = true;
+            --pending_;
+            return;
+        }
+        changed_.notify_all();
+    }
+
+    // Passes on the members analysed so far, in order; with `all` waits for
+    // every one.
+    template <typename Take>
+    void TakeDone(bool all, Take take) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (all) changed_.wait(lock, [&] { return results_.empty() || results_.front().done; });
+            if (results_.empty() || !results_.front().done) return;
+            MemberResult result = std::move(results_.front());
+            results_.pop_front();
+            lock.unlock();
+            changed_.notify_all();
+            take(result);
+            lock.lock();
+        }
+    }
+
+private:
+    static constexpr std::size_t kWaiting = 3;
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            MemberResult* next = nullptr;
+            changed_.wait(lock, [&] {
+                for (MemberResult& result : results_) {
+                    if (!result.done && result.file) {
+                        next = &result;
+                        return true;
+                    }
+                }
+                return stopping_;
+            });
+            if (next == nullptr) return;
+            std::unique_ptr<ReadOnlyFile> file = std::move(next->file);
+            MemberResult work;
+            work.name = next->name;
+            work.file = std::move(file);
+            lock.unlock();
+            work.Analyse(dats_);
+            lock.lock();
+            // The deque only grows at its back and shrinks at its front
+            // past done members, so this one is still in place.
+            next->recognised = work.recognised;
+            next->header = work.header;
+            next->row = work.row;
+            next->dat = std::move(work.dat);
+            next->diagnostics = std::move(work.diagnostics);
+            next->done = true;
+            --pending_;
+            changed_.notify_all();
+        }
+    }
+
+    const DatIndex* dats_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<MemberResult> results_;
+    std::thread helper_;
+    std::size_t pending_ = 0;  // members added and not yet analysed
+    int added_ = 0;
+    bool alone_ = false;
+    bool stopping_ = false;
+};
+
+}  // namespace
 
 int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std::string& rowName,
                       const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine,
                       const CancelFlag* cancel) {
     int rows = 0;
+    MemberPipeline pipeline(state.Dats);
+    // After a stop nothing more is appended, whatever was analysed meanwhile.
+    const auto append = [&](MemberResult& result) {
+        if (cancel != nullptr && Cancelled(*cancel)) return;
+        WriteDiagnosticText(result.diagnostics);
+        if (!result.recognised) return;
+        state.WorkHeader = result.header;
+        state.WorkRow = result.row;
+        state.WorkDat = std::move(result.dat);
+        sink.AppendRow(MakeFileRow(result.name, state.WorkRow, state.WorkDat));
+        ++rows;
+    };
     ArchiveCallbacks callbacks;
     callbacks.member = [&](const std::string& memberName, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
-        const ReadOnlyFile member(std::move(bytes), size);
-        const std::string name = MemberRowName(rowName, memberName);
-        std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
-        const int layout = LocateRomHeader(member, &state.WorkHeader);
-        if (layout == kLayoutNone) return;
-        ReadImage(member, name.c_str(), layout, state.WorkHeader, &state.WorkRow, state.Dats, &state.WorkDat);
-        sink.AppendRow(MakeFileRow(name, state.WorkRow, state.WorkDat));
-        ++rows;
+        pipeline.Add(MemberRowName(rowName, memberName), std::make_unique<ReadOnlyFile>(std::move(bytes), size));
+        pipeline.TakeDone(false, append);
     };
     callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {
         const std::string where = archiveItself ? path : MemberRowName(path, memberName);
@@ -34,7 +177,9 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         }
     };
     if (cancel != nullptr) callbacks.stopped = [cancel] { return Cancelled(*cancel); };
-    return ReadArchive(archive, rowName, callbacks) ? rows : -1;
+    const bool read = ReadArchive(archive, rowName, callbacks);
+    pipeline.TakeDone(true, append);
+    return read ? rows : -1;
 }
 
 }  // namespace tavrel

@@ -14,12 +14,13 @@ ProblemReporter RowRecorder::Problems() {
     return [this](const std::string& path, const std::string& reason) { problems_.emplace_back(path, reason); };
 }
 
-void RowRecorder::Replay(RowSink& sink, const ProblemReporter& cannotExamine) const {
+void RowRecorder::Replay(RowSink& sink, const ProblemReporter& cannotExamine, const CancelFlag& cancel) const {
     WriteDiagnosticText(diagnostics);
     if (cannotExamine) {
         for (const auto& [path, reason] : problems_) cannotExamine(path, reason);
     }
     for (const Row& row : rows_) {
+        if (Cancelled(cancel)) return;
         RowView view;
         for (std::size_t i = 0; i < kColumnCount; ++i) view.cells[i] = row.cells[i];
         view.image = row.image;

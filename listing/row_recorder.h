@@ -25,8 +25,8 @@ public:
     std::string diagnostics;
 
     // Passes everything on: the diagnostic lines, then the problems (to
-    // `cannotExamine` when given), then the rows.
-    void Replay(RowSink& sink, const ProblemReporter& cannotExamine) const;
+    // `cannotExamine` when given), then the rows, up to a stop.
+    void Replay(RowSink& sink, const ProblemReporter& cannotExamine, const CancelFlag& cancel) const;
 
 private:
     struct Row {

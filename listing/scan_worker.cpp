@@ -206,7 +206,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                 state.WorkDat = front.image->dat;
                 sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow, state.WorkDat));
             }
-            if (front.archive) front.archive->rows.Replay(sink, cannotExamine);
+            if (front.archive) front.archive->rows.Replay(sink, cannotExamine, cancel);
         }
         ahead.pop_front();
     }

@@ -8,6 +8,7 @@
 #include "listing/navigation.h"
 #include "listing/scan_worker.h"
 #include "listing/window_arguments.h"
+#include "tests/archive_fixture.h"
 #include "tests/listing_fakes.h"
 #include "tests/rom_fixture.h"
 
@@ -416,6 +417,17 @@ protected:
             dir.Write(name, i % 5 == 4 ? testing::Bytes(0x5000, 0x11) : testing::EncodeLayout(rom, 1 + i % 6));
         }
         dir.MakeFolder("sub");
+        // Archives of several members, whose members are analysed while the
+        // next is inflated: their rows and lines keep their places too.
+        std::vector<testing::ArchiveMember> members;
+        for (int i = 0; i < 6; ++i) {
+            testing::HeaderFields fields;
+            fields.overseasTitle = "MEMBER " + std::to_string(i);
+            const testing::Bytes rom = testing::MakeRom(0x8000, fields, static_cast<std::uint32_t>(100 + i));
+            members.push_back({"m" + std::to_string(i) + ".bin", testing::EncodeLayout(rom, 1 + i % 6)});
+        }
+        EXPECT_TRUE(testing::WriteArchive((dir.path() / "g10.zip").string(), "zip", members));
+        EXPECT_TRUE(testing::WriteArchive((dir.path() / "g20.tar.gz").string(), "tar.gz", members));
     }
 
     // Rows and diagnostic lines of one listing.
