@@ -100,18 +100,36 @@ void WriteDiagnosticText(const std::string& text) {
     std::fflush(stream);
 }
 
+namespace {
+thread_local DiagnosticSubject* t_subject = nullptr;
+std::atomic<bool> g_showSubjects{false};
+}  // namespace
+
+DiagnosticSubject::DiagnosticSubject(std::string name) : name_(std::move(name)), previous_(t_subject) {
+    t_subject = this;
+}
+
+DiagnosticSubject::~DiagnosticSubject() { t_subject = previous_; }
+
+void ShowDiagnosticSubjects(bool show) { g_showSubjects.store(show, std::memory_order_relaxed); }
+
 void WriteDiagnostic(const char* format, ...) {
+    std::string prefix;
+    if (t_subject != nullptr && g_showSubjects.load(std::memory_order_relaxed)) prefix = QuoteName(t_subject->name_) + ": ";
     if (t_capture != nullptr) {
         char line[512];
         va_list args;
         va_start(args, format);
         const int n = std::vsnprintf(line, sizeof line, format, args);
         va_end(args);
-        if (n > 0) t_capture->text_.append(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
+        if (n <= 0) return;
+        t_capture->text_ += prefix;
+        t_capture->text_.append(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
         return;
     }
     std::FILE* stream = DiagnosticStream();
     if (stream == nullptr) return;
+    std::fputs(prefix.c_str(), stream);
     va_list args;
     va_start(args, format);
     std::vfprintf(stream, format, args);

@@ -42,6 +42,24 @@ private:
 // to the capture active on this thread, when there is one.
 void WriteDiagnosticText(const std::string& text);
 
+// The file the diagnostic lines written on this thread are about, while it
+// lives. With subjects shown (the report tool, whose lines stand apart from
+// the rows), each line begins "NAME: "; the window program writes its lines
+// exactly as they are.
+class DiagnosticSubject {
+public:
+    explicit DiagnosticSubject(std::string name);
+    ~DiagnosticSubject();
+    DiagnosticSubject(const DiagnosticSubject&) = delete;
+    DiagnosticSubject& operator=(const DiagnosticSubject&) = delete;
+
+private:
+    friend void WriteDiagnostic(const char* format, ...);
+    std::string name_;
+    DiagnosticSubject* previous_;
+};
+void ShowDiagnosticSubjects(bool show);
+
 // printf-style; the text is written exactly as formatted (no line break added).
 void WriteDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

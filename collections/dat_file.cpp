@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
 
@@ -239,10 +240,31 @@ bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>
     return false;
 }
 
+// True when the text begins as the text format does: a word, then "(".
+bool OpensLikeClrMamePro(const std::string& text) {
+    Tokens tokens(text);
+    std::string token;
+    bool quoted = false;
+    if (!tokens.Next(&token, &quoted) || quoted || token == "(" || token == ")") return false;
+    return tokens.Next(&token, &quoted) && !quoted && token == "(";
+}
+
 bool ParseClrMamePro(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
+    if (!OpensLikeClrMamePro(text)) {
+        *error = name + ": not a DAT file";
+        return false;
+    }
     Tokens tokens(text);
     std::vector<Item> top;
     if (!ParseItems(tokens, 0, 1, &top, name, error)) return false;
+    const bool anyDatBlock = std::any_of(top.begin(), top.end(), [](const Item& item) {
+        return item.block && (item.key == "clrmamepro" || item.key == "game" || item.key == "machine" ||
+                              item.key == "resource");
+    });
+    if (!anyDatBlock) {
+        *error = name + ": not a DAT file";
+        return false;
+    }
     std::vector<RomFields> fields;
     for (const Item& game : top) {
         if (game.block && game.key == "clrmamepro") {
@@ -281,6 +303,17 @@ bool IsDatName(std::string_view name) {
     std::string end(name.substr(name.size() - 4));
     for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return end == ".dat" || end == ".xml";
+}
+
+std::vector<std::string> DatFilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsDatName(name) && entry.is_regular_file(error)) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 void DatIndex::Add(DatRom rom) {

@@ -55,6 +55,9 @@ private:
 
 // True for the names of DAT files: .dat and .xml (any letter case).
 bool IsDatName(std::string_view name);
+// The DAT files of a folder (regular files with those names), in byte order
+// of their names; none when the folder cannot be read.
+std::vector<std::string> DatFilesIn(const std::string& folder);
 
 // Loads a DAT in either format into `index`, as publishers write them: a rom
 // without a CRC-32 (a rom never dumped) is left out and counted, hexadecimal

@@ -18,7 +18,8 @@ namespace {
 
 // One member's analysis, done on whichever thread takes it.
 struct MemberResult {
-    std::string name;
+    std::string name;   // as its row names it
+    std::string where;  // as messages name it: the archive's path, then "#member"
     std::unique_ptr<ReadOnlyFile> file;
     bool done = false;
     bool recognised = false;
@@ -31,7 +32,7 @@ struct MemberResult {
         DiagnosticCapture capture;
         const int layout = LocateRomHeader(*file, &header);
         recognised = layout != kLayoutNone;
-        if (recognised) ReadImage(*file, name.c_str(), layout, header, &row, dats, &dat);
+        if (recognised) ReadImage(*file, where.c_str(), layout, header, &row, dats, &dat);
         file.reset();
         diagnostics = capture.Take();
     }
@@ -53,7 +54,7 @@ public:
         if (helper_.joinable()) helper_.join();
     }
 
-    void Add(std::string name, std::unique_ptr<ReadOnlyFile> file) {
+    void Add(std::string name, std::string where, std::unique_ptr<ReadOnlyFile> file) {
         std::unique_lock<std::mutex> lock(mutex_);
         // Done members wait only for their rows to be taken; the others
         // hold their bytes.
@@ -61,6 +62,7 @@ public:
         MemberResult& result = results_.emplace_back();
         ++pending_;
         result.name = std::move(name);
+        result.where = std::move(where);
         result.file = std::move(file);
         if (!helper_.joinable() && !alone_ && ++added_ > 1) {
             try {
@@ -117,6 +119,7 @@ private:
             std::unique_ptr<ReadOnlyFile> file = std::move(next->file);
             MemberResult work;
             work.name = next->name;
+            work.where = next->where;
             work.file = std::move(file);
             lock.unlock();
             work.Analyse(dats_);
@@ -165,7 +168,8 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
     };
     ArchiveCallbacks callbacks;
     callbacks.member = [&](const std::string& memberName, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
-        pipeline.Add(MemberRowName(rowName, memberName), std::make_unique<ReadOnlyFile>(std::move(bytes), size));
+        pipeline.Add(MemberRowName(rowName, memberName), MemberRowName(path, memberName),
+                     std::make_unique<ReadOnlyFile>(std::move(bytes), size));
         pipeline.TakeDone(false, append);
     };
     callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {

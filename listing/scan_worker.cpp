@@ -84,6 +84,7 @@ void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const Rom
                const DatIndex* dats, std::string* dat) {
     // One pass over the image gives the row's sums and, for the DAT check,
     // the CRC-32 of the image as it runs where the layout allows.
+    const DiagnosticSubject subject(path);
     std::memset(row, 0, sizeof *row);
     ImageSums sums;
     BuildInfoRow(file, path, layout, header, row, dats != nullptr ? &sums : nullptr);

@@ -25,20 +25,23 @@ namespace {
 using namespace tavrel;
 
 const char kUsage[] =
-    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE]... [--recursive] PATH...\n"
+    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE|FOLDER]... [--recursive] PATH...\n"
     "\n"
     "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
     "then every file in which a cartridge header is found. A FILE gives one row when\n"
-    "a cartridge header is found in it, and none otherwise.\n"
+    "a cartridge header is found in it, and none otherwise. With several PATHs, file\n"
+    "rows are named by the PATH they were found under, as given.\n"
     "\n"
     "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
-    "  --diagnostics    write the analysis' diagnostic lines to standard error\n"
+    "  --diagnostics    write the analysis' diagnostic lines to standard error, each\n"
+    "                   after the name of the file it is about\n"
     "  --jobs N         analyse N files at a time (default: one per core)\n"
     "  --recursive      list every folder below each FOLDER, rows named by their\n"
     "                   path below it\n"
     "  --dat FILE       verify images against a DAT file of known good dumps\n"
-    "                   (Logiqx XML or clrmamepro); adds the DAT column\n"
+    "                   (Logiqx XML or clrmamepro); adds the DAT column. A FOLDER\n"
+    "                   gives every .dat and .xml file in it\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
 
@@ -57,6 +60,9 @@ private:
 
 unsigned g_jobs = AnalysisPool::MachineSize();
 bool g_recursive = false;
+// With several PATHs, file rows carry the PATH they were found under, as
+// given, so that two folders' files can be told apart.
+bool g_pathsInNames = false;
 // The DATs given; null when none was loaded.
 const DatIndex* g_dats = nullptr;
 
@@ -70,7 +76,36 @@ ProblemReporter NameProblems(bool& complete) {
     };
 }
 
-bool ReportFolder(const std::string& folder, ReportSink& sink) {
+// File rows passed on with a prefix to their names; other rows as they are.
+class PrefixSink : public RowSink {
+public:
+    PrefixSink(RowSink& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
+    void DeleteAllRows() override {}
+    void AppendRow(const RowView& row) override {
+        if (row.cells[1] != "File") return out_.AppendRow(row);
+        RowView named = row;
+        const std::string name = prefix_ + std::string(row.cells[0]);
+        named.cells[0] = name;
+        out_.AppendRow(named);
+    }
+    std::string CellText(int, int) const override { return {}; }
+    int FirstSelectedRow() const override { return -1; }
+
+private:
+    RowSink& out_;
+    std::string prefix_;
+};
+
+// "PATH/" for a path as given, or "" when names stay as they are.
+std::string NamePrefix(const std::string& path) {
+    if (!g_pathsInNames) return {};
+    return path.empty() || path.back() == '/' ? path : path + "/";
+}
+
+bool ReportFolder(const std::string& given, ReportSink& sink) {
+    // A relative folder is listed as the window lists it, ".." row and all:
+    // the folder text then holds a '/', as the window's absolute one does.
+    const std::string folder = !given.empty() && given.find('/') == std::string::npos ? given + "/" : given;
     if (folder.size() > kFolderTextLimit) {
         std::fprintf(stderr, "tavrel-report: %s: folder text longer than %zu bytes\n", QuoteName(folder).c_str(),
                      kFolderTextLimit);
@@ -87,7 +122,8 @@ bool ReportFolder(const std::string& folder, ReportSink& sink) {
     state.Dats = g_dats;
     CancelFlag never{0};
     bool complete = true;
-    ScanWorker(state, directories, sink, never, nullptr, NameProblems(complete), g_jobs);
+    PrefixSink named(sink, NamePrefix(given));
+    ScanWorker(state, directories, named, never, nullptr, NameProblems(complete), g_jobs);
     return complete;
 }
 
@@ -119,14 +155,14 @@ private:
 
 // Lists the open folder `folder`, named `shown`, its file rows named by
 // their path below the top folder; returns the names of its folders.
-std::vector<std::string> ReportOpenFolder(int folder, const std::string& shown, const std::string& relative,
-                                          ReportSink& sink, bool& complete) {
+std::vector<std::string> ReportOpenFolder(int folder, const std::string& top, const std::string& shown,
+                                          const std::string& relative, ReportSink& sink, bool& complete) {
     OpenFolderEnumerator directories(folder);
     FolderState state;
     state.CurrentFolder = shown;
     state.Dats = g_dats;
     CancelFlag never{0};
-    TreeSink tree(sink, relative.empty() ? std::string() : relative + "/");
+    TreeSink tree(sink, NamePrefix(top) + (relative.empty() ? std::string() : relative + "/"));
     ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs);
     return std::move(tree.folders);
 }
@@ -162,7 +198,7 @@ bool ReportTree(const std::string& top, ReportSink& sink) {
         return complete;
     }
     seen.insert({st.st_dev, st.st_ino});
-    frames.push_back({"", st.st_dev, st.st_ino, ReportOpenFolder(current, top, "", sink, complete)});
+    frames.push_back({"", st.st_dev, st.st_ino, ReportOpenFolder(current, top, top, "", sink, complete)});
     // Back up to the folder of the frame on top: through "..", or, when that
     // is no longer it (a folder reached through a link, or moved), down
     // again from the top.
@@ -215,7 +251,7 @@ bool ReportTree(const std::string& top, ReportSink& sink) {
             ::close(child);
             continue;
         }
-        std::vector<std::string> folders = ReportOpenFolder(child, shown, relative, sink, complete);
+        std::vector<std::string> folders = ReportOpenFolder(child, top, shown, relative, sink, complete);
         ::close(current);
         current = child;
         frames.push_back({relative, st.st_dev, st.st_ino, std::move(folders)});
@@ -321,6 +357,8 @@ int main(int argc, char** argv) {
     if (paths.empty()) return UsageError("no PATH given");
 
     SetDiagnosticStream(diagnostics ? stderr : nullptr);
+    ShowDiagnosticSubjects(true);
+    g_pathsInNames = paths.size() > 1;
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
@@ -329,7 +367,22 @@ int main(int argc, char** argv) {
     // fault, is named with the line of the fault; the listing still runs.
     DatIndex dats;
     bool anyDat = false;
-    for (const std::string& file : datFiles) {
+    std::vector<std::string> datPaths;
+    for (const std::string& given : datFiles) {
+        // A folder gives every DAT file in it, in name order.
+        struct stat st {};
+        if (::stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const std::vector<std::string> inside = DatFilesIn(given);
+            if (inside.empty()) {
+                std::fprintf(stderr, "tavrel-report: %s: no .dat or .xml file in this folder\n", QuoteName(given).c_str());
+                status = 1;
+            }
+            datPaths.insert(datPaths.end(), inside.begin(), inside.end());
+        } else {
+            datPaths.push_back(given);
+        }
+    }
+    for (const std::string& file : datPaths) {
         std::string error;
         std::vector<std::string> warnings;
         if (LoadDat(file, dats, &error, &warnings)) {

@@ -234,6 +234,8 @@ TEST_F(Hardening, BadNamesKeepTheReportsRowsIntact) {
         const testing::ProcessResult r =
             testing::RunProcess({TAVREL_REPORT_PATH, "--format", format, dir.path().string(), deepImage});
         ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Two PATHs: the folder's file rows carry it, as given.
+        const std::string folder = dir.path().string() + "/";
         if (std::string(format) == "tsv") {
             std::istringstream in(r.out);
             int lines = 0;
@@ -241,17 +243,17 @@ TEST_F(Hardening, BadNamesKeepTheReportsRowsIntact) {
                 EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 20) << line;
             }
             EXPECT_EQ(lines, 1 + 1 + 1 + static_cast<int>(names.size()) + 1);  // titles, "..", folder, files, deep
-            EXPECT_NE(r.out.find("bad\xff\xfe.bin\t"), std::string::npos) << "names are written as they are";
-            EXPECT_NE(r.out.find("tab\\there.bin\t"), std::string::npos);
-            EXPECT_NE(r.out.find("new\\nline.bin\t"), std::string::npos);
-            EXPECT_NE(r.out.find("back\\\\slash.bin\t"), std::string::npos);
+            EXPECT_NE(r.out.find("\n" + folder + "bad\xff\xfe.bin\t"), std::string::npos) << "names are written as they are";
+            EXPECT_NE(r.out.find("\n" + folder + "tab\\there.bin\t"), std::string::npos);
+            EXPECT_NE(r.out.find("\n" + folder + "new\\nline.bin\t"), std::string::npos);
+            EXPECT_NE(r.out.find("\n" + folder + "back\\\\slash.bin\t"), std::string::npos);
             EXPECT_NE(r.out.find(deepImage + "\t"), std::string::npos);
         } else if (std::string(format) == "json") {
-            EXPECT_NE(r.out.find("\"bad\\udcff\\udcfe.bin\""), std::string::npos);
-            EXPECT_NE(r.out.find("\"new\\nline.bin\""), std::string::npos);
+            EXPECT_NE(r.out.find("\"" + folder + "bad\\udcff\\udcfe.bin\""), std::string::npos);
+            EXPECT_NE(r.out.find("\"" + folder + "new\\nline.bin\""), std::string::npos);
             EXPECT_EQ(r.out.find('\t'), std::string::npos);
         } else {
-            EXPECT_NE(r.out.find("\"new\nline.bin\""), std::string::npos);
+            EXPECT_NE(r.out.find("\"" + folder + "new\nline.bin\""), std::string::npos);
         }
     }
     // A folder text past 1,023 bytes is refused rather than cut.

@@ -46,7 +46,7 @@ TEST(ImagePass, ByteSumsEqualPlainLoops) {
 
 ReadOnlyFile InMemory(const Bytes& bytes) {
     auto copy = std::make_unique<unsigned char[]>(bytes.size() + 1);
-    std::memcpy(copy.get(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(copy.get(), bytes.data(), bytes.size());
     return ReadOnlyFile(std::move(copy), bytes.size());
 }
 

@@ -61,7 +61,7 @@ fi
 opens=$(grep -cF "$tree" "$work/report.trace" "$work/window.trace" | paste -sd' ')
 rows=$(($(wc -l < "$work/report.out") - 1))
 if [ "$rows" -lt 20 ] || ! grep -q '^dropped 6 recognised$' "$work/window.out" ||
-  ! grep -q '^image0.zip#image0.bin	' "$work/report.out"; then
+  ! grep -qF "$tree/zipped/image0.zip#image0.bin	" "$work/report.out"; then
   echo "FAIL: the listing or the drop did not run as expected"
   cat "$work/report.out" "$work/window.out"
   status=1

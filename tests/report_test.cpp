@@ -117,8 +117,59 @@ TEST(ReportTool, DiagnosticsGoToStandardErrorOnlyWhenAsked) {
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out.find("ROMSize  :"), std::string::npos);
     const ProcessResult loud = Report({"--diagnostics", image});
-    EXPECT_EQ(loud.err, "ROMSize  : 4096 Bytes\n");
+    EXPECT_EQ(loud.err, image + ": ROMSize  : 4096 Bytes\n") << "a line names the file it is about";
     EXPECT_EQ(loud.out, quiet.out);
+    // In a listing, with several workers, and for an archive's member too.
+    ASSERT_TRUE(testing::WriteArchive((dir.path() / "set.zip").string(), "zip", {{"in.bin", testing::MakeRom(0x2000)}}));
+    const ProcessResult listing = Report({"--diagnostics", "--jobs", "2", dir.path().string()});
+    EXPECT_EQ(listing.err, dir.path().string() + "/a.bin: ROMSize  : 4096 Bytes\n" + dir.path().string() +
+                               "/set.zip#in.bin: ROMSize  : 8192 Bytes\n");
+}
+
+// The report tool as a newcomer meets it: a relative folder lists as the
+// window lists it, several PATHs name their rows by the PATH as given, and
+// --dat takes a folder of DATs or says that a file is not one.
+TEST(ReportTool, PathsAndDatsAsGiven) {
+    TempDir dir;
+    dir.MakeFolder("roms");
+    dir.MakeFolder("more");
+    const testing::Bytes image = testing::MakeRom(0x1000);
+    dir.Write("roms/a.bin", image);
+    dir.Write("more/a.bin", testing::MakeRom(0x2000));
+    const std::string here = dir.path().string();
+    const auto names = [](const std::string& out) {
+        Lines found;
+        for (const std::string& line : SplitLines(out)) found.push_back(line.substr(0, line.find('\t')));
+        return found;
+    };
+    const ProcessResult relative = testing::RunProcess({"/usr/bin/env", "-C", here, TAVREL_REPORT_PATH, "roms"});
+    EXPECT_EQ(names(relative.out), (Lines{"FileName", "..", "a.bin"})) << relative.err;
+    const ProcessResult two = testing::RunProcess({"/usr/bin/env", "-C", here, TAVREL_REPORT_PATH, "roms", "more/"});
+    EXPECT_EQ(names(two.out), (Lines{"FileName", "..", "roms/a.bin", "..", "more/a.bin"}));
+    const ProcessResult tree = testing::RunProcess({"/usr/bin/env", "-C", here, TAVREL_REPORT_PATH, "-r", "roms", "more"});
+    EXPECT_EQ(names(tree.out), (Lines{"FileName", "roms/a.bin", "more/a.bin"}));
+
+    // A folder of DATs: both loaded, in name order; a file that is no DAT
+    // is named as such.
+    dir.MakeFolder("dats");
+    const auto datFor = [](const std::string& game, const testing::Bytes& bytes) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X", testing::Crc32Of(bytes));
+        return "game ( name \"" + game + "\" rom ( name x size " + std::to_string(bytes.size()) + " crc " + crc + " ) )\n";
+    };
+    const auto write = [&](const std::string& name, const std::string& text) {
+        dir.Write(name, testing::Bytes(text.begin(), text.end()));
+    };
+    write("dats/one.dat", datFor("Roms A", image));
+    write("dats/two.xml", "<datafile><game name=\"Other\"><rom name=\"o\" size=\"4\" crc=\"12345678\"/></game></datafile>");
+    write("dats/notes.txt", "not read");
+    write("readme.dat", "These DATs come from a preservation group.\n");
+    const ProcessResult dats = Report({"--dat", here + "/dats", here + "/roms/a.bin"});
+    EXPECT_EQ(dats.exitCode, 0) << dats.err;
+    EXPECT_NE(dats.out.find("\tOk(Roms A)\n"), std::string::npos) << dats.out;
+    const ProcessResult notDat = Report({"--dat", here + "/readme.dat", here + "/roms/a.bin"});
+    EXPECT_EQ(notDat.exitCode, 1);
+    EXPECT_EQ(notDat.err, "tavrel-report: " + here + "/readme.dat: not a DAT file\n");
 }
 
 // Any number of workers writes the same report, diagnostics included.

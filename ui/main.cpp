@@ -60,15 +60,7 @@ std::vector<std::string> KeptDats() {
     } else {
         return {};
     }
-    folder += "/tavrel/dats";
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (tavrel::IsDatName(name) && entry.is_regular_file(error)) files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
+    return tavrel::DatFilesIn(folder + "/tavrel/dats");
 }
 
 std::string WorkingFolder() {
