@@ -152,6 +152,20 @@ std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::u
     return ~c;
 }
 
+void Crc32WithPrefixes::Update(const unsigned char* bytes, std::size_t count) {
+    while (prefixes_ != nullptr && next_ != prefixes_->end() && *next_ <= size_ + count) {
+        const auto part = static_cast<std::size_t>(*next_ - size_);
+        crc_ = Crc32Update(bytes, static_cast<std::int64_t>(part), crc_);
+        bytes += part;
+        count -= part;
+        size_ += part;
+        found_.emplace_back(size_, ~crc_);
+        ++next_;
+    }
+    crc_ = Crc32Update(bytes, static_cast<std::int64_t>(count), crc_);
+    size_ += count;
+}
+
 bool ComputeFileDigests(const char* path, char* crc16Text, char* crc32Text) {
     ReadOnlyFile file(path);
     return ComputeFileDigests(file, path, crc16Text, crc32Text);

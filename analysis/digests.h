@@ -4,6 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace tavrel {
 
@@ -34,6 +37,26 @@ static_assert(Crc32Table[1] == 0x77073096u && Crc32Table[128] == 0xEDB88320u);
 // or less returns crc unchanged.
 std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::uint16_t crc);
 std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::uint32_t crc);
+
+// The CRC-32 of a stream fed in pieces, and of its prefixes at the given
+// lengths (those the stream reaches), in order of length.
+class Crc32WithPrefixes {
+public:
+    explicit Crc32WithPrefixes(const std::set<std::uint64_t>* prefixes = nullptr) : prefixes_(prefixes) {
+        if (prefixes_ != nullptr) next_ = prefixes_->upper_bound(0);
+    }
+    void Update(const unsigned char* bytes, std::size_t count);
+    std::uint64_t Size() const { return size_; }
+    std::uint32_t Value() const { return ~crc_; }
+    const std::vector<std::pair<std::uint64_t, std::uint32_t>>& Prefixes() const { return found_; }
+
+private:
+    const std::set<std::uint64_t>* prefixes_;
+    std::set<std::uint64_t>::const_iterator next_;
+    std::uint64_t size_ = 0;
+    std::uint32_t crc_ = 0xFFFFFFFFu;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> found_;
+};
 
 // Reads the whole file and writes "%04X" of the CRC-16 and "%08X" of the
 // CRC-32 into the two 128-byte texts. When the file cannot be opened or read,

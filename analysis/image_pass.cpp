@@ -195,9 +195,8 @@ bool SumImage(const ReadOnlyFile& file, int layout, bool plain, ImageSums* sums)
     ChecksumPlan checksum(layout, length);
     std::uint16_t crc16 = 0xFFFF;
     std::uint32_t crc32 = 0xFFFFFFFFu;
-    std::uint32_t plainCrc = 0xFFFFFFFFu;
-    std::uint64_t plainSize = 0;
     const bool wantPlain = plain && !md;
+    Crc32WithPrefixes plainCrc(wantPlain ? sums->prefixSizes : nullptr);
 
     // One reused buffer per thread: the first chunk also holds the copier
     // header, so that the data's chunks begin at whole blocks.
@@ -221,15 +220,12 @@ bool SumImage(const ReadOnlyFile& file, int layout, bool plain, ImageSums* sums)
         if (wantPlain && smd) {
             ChecksumPlan::ForEachBlock(start, smdBlocks, offset, count, [&](std::uint64_t, const unsigned char* at) {
                 DeinterleaveSmdBlock(at, deinterleaved.get());
-                plainCrc = Crc32Update(deinterleaved.get(), kSmdBlockSize, plainCrc);
-                plainSize += kSmdBlockSize;
+                plainCrc.Update(deinterleaved.get(), kSmdBlockSize);
             }, bytes);
         } else if (wantPlain) {
             const Range part = Inside({start, length}, offset, count);
             if (part.from < part.to) {
-                plainCrc = Crc32Update(bytes + (part.from - offset), static_cast<std::int64_t>(part.to - part.from),
-                                       plainCrc);
-                plainSize += part.to - part.from;
+                plainCrc.Update(bytes + (part.from - offset), static_cast<std::size_t>(part.to - part.from));
             }
         }
         offset = chunkEnd;
@@ -238,8 +234,9 @@ bool SumImage(const ReadOnlyFile& file, int layout, bool plain, ImageSums* sums)
     sums->crc16 = crc16;
     sums->crc32 = ~crc32;
     sums->plainKnown = wantPlain;
-    sums->plainSize = plainSize;
-    sums->plainCrc32 = wantPlain ? ~plainCrc : 0;
+    sums->plainSize = wantPlain ? plainCrc.Size() : 0;
+    sums->plainCrc32 = wantPlain ? plainCrc.Value() : 0;
+    sums->prefixCrc32s = plainCrc.Prefixes();
     return true;
 }
 

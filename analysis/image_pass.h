@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace tavrel {
 
@@ -22,6 +25,10 @@ struct ImageSums {
     bool plainKnown = false;
     std::uint64_t plainSize = 0;
     std::uint32_t plainCrc32 = 0;
+    // Asked for by the caller: the CRC-32 of the image as it runs is also
+    // taken at these lengths (the sizes a DAT knows), found in `prefixCrc32s`.
+    const std::set<std::uint64_t>* prefixSizes = nullptr;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> prefixCrc32s;
 };
 
 // Sums the open file of `layout` (1 to 6). Returns false, with nothing to

@@ -149,6 +149,7 @@ void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const 
     // One pass gives every sum; a file that does not give all its bytes is
     // summed the long way, which says what became of each part.
     ImageSums found;
+    if (sums != nullptr) found.prefixSizes = sums->prefixSizes;
     const bool summed = SumImage(file, layout, sums != nullptr, &found);
     std::uint16_t computed = found.checksum;
     if (!summed) ComputeRomChecksum(file, layout, &computed);
@@ -160,7 +161,11 @@ void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const 
     } else {
         ComputeFileDigests(file, path, row->CRC16, row->CRC32);
     }
-    if (sums != nullptr) *sums = summed ? found : ImageSums{};
+    if (sums != nullptr) {
+        if (!summed) found = ImageSums{};
+        found.prefixSizes = sums->prefixSizes;
+        *sums = std::move(found);
+    }
 }
 
 }  // namespace tavrel

@@ -93,9 +93,11 @@ struct ParsedDat {
 struct RomFields {
     std::string_view name, size, crc, sha1;
     std::size_t line;
+    bool baddump = false;
+    std::string_view serial;
 };
-void TakeGame(const std::string& file, const std::string& game, const std::vector<RomFields>& fields,
-              ParsedDat* dat) {
+void TakeGame(const std::string& file, const std::string& game, std::string_view gameSerial,
+              const std::vector<RomFields>& fields, ParsedDat* dat) {
     std::vector<DatRom> roms;
     for (const RomFields& f : fields) {
         if (f.crc.empty()) {
@@ -109,6 +111,8 @@ void TakeGame(const std::string& file, const std::string& game, const std::vecto
             ++dat->info.faultyGames;
             return;
         }
+        rom.baddump = f.baddump;
+        rom.serial = std::string(f.serial.empty() ? gameSerial : f.serial);
         roms.push_back(std::move(rom));
     }
     if (roms.empty()) return;
@@ -139,9 +143,13 @@ bool ParseXml(const std::string& text, const std::string& name, ParsedDat* dat, 
         for (pugi::xml_node node : game.children("rom")) {
             fields.push_back({node.attribute("name").value(), node.attribute("size").value(),
                               node.attribute("crc").value(), node.attribute("sha1").value(),
-                              LineAt(text, static_cast<std::size_t>(node.offset_debug()))});
+                              LineAt(text, static_cast<std::size_t>(node.offset_debug())),
+                              std::strcmp(node.attribute("status").value(), "baddump") == 0,
+                              node.attribute("serial").value()});
         }
-        TakeGame(name, game.attribute("name").value(), fields, dat);
+        const char* gameSerial = game.attribute("serial").value();
+        if (*gameSerial == '\0') gameSerial = game.child_value("serial");
+        TakeGame(name, game.attribute("name").value(), gameSerial, fields, dat);
     }
     return true;
 }
@@ -275,8 +283,10 @@ bool ParseClrMamePro(const std::string& text, const std::string& name, ParsedDat
         }
         if (!game.block || (game.key != "game" && game.key != "machine" && game.key != "resource")) continue;
         std::string gameName;
+        std::string_view gameSerial;
         for (const Item& item : game.children) {
             if (!item.block && item.key == "name") gameName = item.value;
+            if (!item.block && item.key == "serial") gameSerial = item.value;
         }
         fields.clear();
         for (const Item& rom : game.children) {
@@ -289,9 +299,12 @@ bool ParseClrMamePro(const std::string& text, const std::string& name, ParsedDat
                 if (field.key == "size") f.size = field.value;
                 if (field.key == "crc") f.crc = field.value;
                 if (field.key == "sha1") f.sha1 = field.value;
+                if (field.key == "serial") f.serial = field.value;
+                if (field.key == "flags" && field.value == "baddump") f.baddump = true;
+                if (field.key == "status" && field.value == "baddump") f.baddump = true;
             }
         }
-        TakeGame(name, gameName, fields, dat);
+        TakeGame(name, gameName, gameSerial, fields, dat);
     }
     return true;
 }
@@ -316,9 +329,50 @@ std::vector<std::string> DatFilesIn(const std::string& folder) {
     return files;
 }
 
+std::string NormalSerial(std::string_view code) {
+    std::string out;
+    for (char c : code) {
+        if (c == ' ' || c == '\t') continue;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
 void DatIndex::Add(DatRom rom) {
     bySizeAndCrc_.emplace(Key(rom.size, rom.crc32), roms_.size());
+    sizes_.insert(rom.size);
+    // A rom may give several serials, separated by commas.
+    std::size_t from = 0;
+    while (from < rom.serial.size()) {
+        std::size_t comma = rom.serial.find(',', from);
+        if (comma == std::string::npos) comma = rom.serial.size();
+        const std::string serial = NormalSerial(std::string_view(rom.serial).substr(from, comma - from));
+        if (!serial.empty()) bySerial_.emplace(serial, roms_.size());
+        from = comma + 1;
+    }
     roms_.push_back(std::move(rom));
+}
+
+std::vector<const DatRom*> DatIndex::WithSerial(std::string_view code) const {
+    const std::string serial = NormalSerial(code);
+    std::vector<std::size_t> found;
+    if (serial.empty()) return {};
+    const auto collect = [&](const std::string& key) {
+        const auto range = bySerial_.equal_range(key);
+        for (auto it = range.first; it != range.second; ++it) found.push_back(it->second);
+    };
+    collect(serial);
+    // "T-48073-00" is also an entry of a serial given without its revision.
+    const std::size_t dash = serial.rfind('-');
+    if (dash != std::string::npos && dash + 3 == serial.size() && std::isdigit(static_cast<unsigned char>(serial[dash + 1])) &&
+        std::isdigit(static_cast<unsigned char>(serial[dash + 2]))) {
+        collect(serial.substr(0, dash));
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<const DatRom*> roms;
+    for (std::size_t i : found) roms.push_back(&roms_[i]);
+    return roms;
 }
 
 std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_t crc32) const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,8 @@ struct DatRom {
     std::uint64_t size = 0;
     std::uint32_t crc32 = 0;
     std::optional<Sha1> sha1;
+    bool baddump = false;  // the DAT marks the dump as known bad
+    std::string serial;    // the product code(s) the DAT gives, the rom's or its game's
 };
 
 // One loaded DAT: its own name and version (from its header, where it has
@@ -46,12 +49,22 @@ public:
 
     // The roms with this size and CRC-32, first in DAT order first.
     std::vector<const DatRom*> Candidates(std::uint64_t size, std::uint32_t crc32) const;
+    // Every rom size the DATs know, smallest first.
+    const std::set<std::uint64_t>& DistinctSizes() const { return sizes_; }
+    // The roms whose serial is `code` (compared without spaces; a serial
+    // without its "-NN" revision stands for every revision), DAT order.
+    std::vector<const DatRom*> WithSerial(std::string_view code) const;
 
 private:
     std::vector<DatRom> roms_;
     std::vector<DatInfo> dats_;
     std::unordered_multimap<std::uint64_t, std::size_t> bySizeAndCrc_;
+    std::unordered_multimap<std::string, std::size_t> bySerial_;
+    std::set<std::uint64_t> sizes_;
 };
+
+// A product code as serials are compared: without spaces, upper case.
+std::string NormalSerial(std::string_view code);
 
 // True for the names of DAT files: .dat and .xml (any letter case).
 bool IsDatName(std::string_view name);

@@ -1,5 +1,6 @@
 #include "collections/plain_image.h"
 
+#include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
 
@@ -77,22 +78,26 @@ std::uint64_t ForEachPlainPiece(const ReadOnlyFile& file, int layout,
     return size;
 }
 
-PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout) {
-    std::uint32_t crc = 0xFFFFFFFFu;
+PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout, const std::set<std::uint64_t>* prefixSizes) {
+    Crc32WithPrefixes crc(prefixSizes);
     PlainDigests digests;
     digests.size = ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
-        crc = Crc32Update(bytes, static_cast<std::int64_t>(count), crc);
+        crc.Update(bytes, count);
     });
-    digests.crc32 = ~crc;
+    digests.crc32 = crc.Value();
+    digests.prefixCrc32s = crc.Prefixes();
     return digests;
 }
 
-Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout) {
+Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit) {
     Sha1 sha1{};
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+    std::uint64_t taken = 0;
     ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
-        EVP_DigestUpdate(context, bytes, count);
+        const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(count, limit - taken));
+        EVP_DigestUpdate(context, bytes, part);
+        taken += part;
     });
     unsigned int length = 0;
     EVP_DigestFinal_ex(context, sha1.data(), &length);
@@ -100,17 +105,62 @@ Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout) {
     return sha1;
 }
 
-std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats,
-                              const PlainDigests* known) {
-    const PlainDigests digests = known != nullptr ? *known : PlainImageDigests(file, layout);
-    const std::vector<const DatRom*> candidates = dats.Candidates(digests.size, digests.crc32);
-    std::optional<Sha1> sha1;
-    for (const DatRom* rom : candidates) {
-        if (rom->sha1) {
-            if (!sha1) sha1 = PlainImageSha1(file, layout);
-            if (*rom->sha1 != *sha1) continue;
+std::string GameTitle(std::string_view game) {
+    std::string title;
+    int depth = 0;
+    for (char c : game) {
+        if (c == '(' || c == '[') ++depth;
+        if (depth == 0) title += c;
+        if ((c == ')' || c == ']') && depth > 0) --depth;
+    }
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
+}
+
+std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats, const PlainDigests* known,
+                              std::string_view productCode) {
+    const PlainDigests digests = known != nullptr ? *known : PlainImageDigests(file, layout, &dats.DistinctSizes());
+    // The SHA-1 of the image's first `size` bytes, made once for each size.
+    std::vector<std::pair<std::uint64_t, Sha1>> sha1s;
+    const auto sha1Of = [&](std::uint64_t size) {
+        for (const auto& [made, sha1] : sha1s) {
+            if (made == size) return sha1;
         }
-        return "Ok(" + rom->game + ")";
+        sha1s.emplace_back(size, PlainImageSha1(file, layout, size));
+        return sha1s.back().second;
+    };
+    const auto matching = [&](std::uint64_t size, std::uint32_t crc32, bool badToo) -> const DatRom* {
+        for (const DatRom* rom : dats.Candidates(size, crc32)) {
+            if (rom->baddump && !badToo) continue;
+            if (rom->sha1 && *rom->sha1 != sha1Of(size)) continue;
+            return rom;
+        }
+        return nullptr;
+    };
+    if (const DatRom* rom = matching(digests.size, digests.crc32, true)) {
+        return (rom->baddump ? "Baddump(" : "Ok(") + rom->game + ")";
+    }
+    // An overdump: the longest known size whose first bytes are a good dump.
+    for (auto it = digests.prefixCrc32s.rbegin(); it != digests.prefixCrc32s.rend(); ++it) {
+        if (it->first >= digests.size) continue;
+        if (const DatRom* rom = matching(it->first, it->second, false)) return "Overdump(" + rom->game + ")";
+    }
+    // A hack, translation or bad dump of a known game still carries its
+    // product code.
+    const std::vector<const DatRom*> bySerial = dats.WithSerial(productCode);
+    if (!bySerial.empty()) {
+        const std::string title = GameTitle(bySerial.front()->game);
+        std::vector<std::string> games;
+        bool oneTitle = true;
+        for (const DatRom* rom : bySerial) {
+            if (GameTitle(rom->game) != title) oneTitle = false;
+            if (std::find(games.begin(), games.end(), rom->game) == games.end()) games.push_back(rom->game);
+        }
+        if (oneTitle) {
+            std::string text = "Unknown(serial " + NormalSerial(productCode) + ": " + games.front();
+            if (games.size() > 1) text += " +" + std::to_string(games.size() - 1);
+            return text + ")";
+        }
     }
     return "Unknown";
 }

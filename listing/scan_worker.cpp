@@ -87,11 +87,12 @@ void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const Rom
     const DiagnosticSubject subject(path);
     std::memset(row, 0, sizeof *row);
     ImageSums sums;
+    if (dats != nullptr) sums.prefixSizes = &dats->DistinctSizes();
     BuildInfoRow(file, path, layout, header, row, dats != nullptr ? &sums : nullptr);
     dat->clear();
     if (dats == nullptr) return;
-    const PlainDigests known{sums.plainSize, sums.plainCrc32};
-    *dat = VerifyAgainstDats(file, layout, *dats, sums.plainKnown ? &known : nullptr);
+    const PlainDigests known{sums.plainSize, sums.plainCrc32, std::move(sums.prefixCrc32s)};
+    *dat = VerifyAgainstDats(file, layout, *dats, sums.plainKnown ? &known : nullptr, row->CartCode);
 }
 
 namespace {

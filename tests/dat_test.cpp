@@ -336,5 +336,102 @@ TEST_F(DatVerification, TheReportToolAddsTheColumnOnlyWithADat) {
     EXPECT_NE(faulty.out.find("\tOk(Verified (World))\n"), std::string::npos);
 }
 
+
+// The DAT column explains what it does not find: a known bad dump, an
+// overdump (padding or a mirror past a good dump), and a hack or bad dump
+// that still carries a known title's product code. The same DAT in both
+// formats, from images made here.
+TEST(DatExplanations, EveryAnswerInBothFormats) {
+    SetDiagnosticStream(nullptr);
+    const auto image = [](const std::string& code, std::uint32_t seed) {
+        testing::HeaderFields fields;
+        fields.overseasTitle = "EXPLAINED " + std::to_string(seed);
+        fields.productCode = code;
+        return testing::MakeRom(0x20000, fields, seed);
+    };
+    const Bytes good = image("T-48073 -00", 1);
+    const Bytes bad = image("T-11111 -00", 2);
+    const Bytes usa = image("T-22222 -00", 3);
+    const Bytes japan = image("T-22222 -00", 4);
+    const Bytes place1 = image("MK-0000 -00", 5);
+    const Bytes place2 = image("MK-0000 -00", 6);
+    const Bytes any = image("T-33333 -01", 7);
+    struct Game {
+        std::string name;
+        const Bytes* rom;
+        std::string serial;
+        bool baddump;
+    };
+    const std::vector<Game> games = {
+        {"Good (World)", &good, "T-48073-00", false},  {"Bad (USA) [b]", &bad, "T-11111-00", true},
+        {"Twice (USA)", &usa, "T-22222-00", false},    {"Twice (Japan)", &japan, "T-22222-00", false},
+        {"Placeholder A", &place1, "MK-0000-00", false}, {"Placeholder B", &place2, "MK-0000-00", false},
+        {"Any Revision (Europe)", &any, "T-33333", false},
+    };
+    std::string xml = "<datafile><header><name>Explained</name></header>\n";
+    std::string text = "clrmamepro ( name \"Explained\" )\n";
+    for (const Game& g : games) {
+        const std::string size = std::to_string(g.rom->size());
+        xml += "<game name=\"" + g.name + "\"><rom name=\"r.md\" size=\"" + size + "\" crc=\"" + Crc32Hex(*g.rom) +
+               "\" sha1=\"" + Sha1Hex(*g.rom) + "\" serial=\"" + g.serial + "\"" +
+               (g.baddump ? " status=\"baddump\"" : "") + "/></game>\n";
+        text += "game ( name \"" + g.name + "\" serial \"" + g.serial + "\" rom ( name r.md size " + size + " crc " +
+                Crc32Hex(*g.rom) + " sha1 " + Sha1Hex(*g.rom) + (g.baddump ? " flags baddump" : "") + " ) )\n";
+    }
+    xml += "</datafile>\n";
+
+    // What the files hold: each with the answer it must get.
+    const auto changed = [](Bytes bytes) {
+        bytes[0x1000] ^= 0x5A;  // a hack: same header, other bytes
+        return bytes;
+    };
+    Bytes padded = good;
+    padded.resize(0x40000, 0xFF);
+    Bytes mirrored = good;
+    mirrored.insert(mirrored.end(), good.begin(), good.end());
+    const std::vector<std::pair<std::pair<Bytes, int>, std::string>> cases = {
+        {{good, 1}, "Ok(Good (World))"},
+        {{good, 5}, "Ok(Good (World))"},
+        {{bad, 1}, "Baddump(Bad (USA) [b])"},
+        {{padded, 1}, "Overdump(Good (World))"},
+        {{padded, 2}, "Overdump(Good (World))"},
+        {{mirrored, 6}, "Overdump(Good (World))"},
+        {{mirrored, 3}, "Overdump(Good (World))"},
+        {{changed(good), 1}, "Unknown(serial T-48073-00: Good (World))"},
+        {{changed(usa), 4}, "Unknown(serial T-22222-00: Twice (USA) +1)"},
+        {{changed(any), 1}, "Unknown(serial T-33333-01: Any Revision (Europe))"},
+        {{changed(place1), 1}, "Unknown"},
+        {{testing::MakeRom(0x8000, {}, 99), 1}, "Unknown"},
+    };
+    TempDir dir;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [file, expected] = cases[i];
+        dir.Write("case" + std::to_string(10 + i) + ".bin", testing::EncodeLayout(file.first, file.second));
+    }
+    for (const auto& [name, dat] : {std::pair{"x.xml", xml}, std::pair{"t.dat", text}}) {
+        DatIndex index;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(ParseDat(dat, name, index, &error, &warnings)) << error;
+        ASSERT_TRUE(warnings.empty()) << warnings.front();
+        EXPECT_EQ(index.Dats()[0].name, "Explained");
+        for (unsigned jobs : {1u, 2u}) {
+            FolderState state;
+            state.CurrentFolder = dir.path().string();
+            state.Dats = &index;
+            VectorSink sink;
+            CancelFlag cancel{0};
+            PosixDirectoryEnumerator directories;
+            ScanWorker(state, directories, sink, cancel, nullptr, {}, jobs);
+            std::map<std::string, std::string> column;
+            for (const auto& row : sink.rows) column[row.cells[0]] = row.cells[kDatColumn];
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                EXPECT_EQ(column["case" + std::to_string(10 + i) + ".bin"], cases[i].second)
+                    << name << ", case " << i << ", layout " << cases[i].first.second << ", " << jobs << " workers";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrel
