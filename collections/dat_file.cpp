@@ -91,7 +91,7 @@ struct ParsedDat {
 // Takes one game's roms, or none with a warning when one of them is faulty.
 // A rom without a CRC-32 is no fault: it was never dumped.
 struct RomFields {
-    std::string_view name, size, crc, sha1;
+    std::string_view name, size, crc, sha1, md5;
     std::size_t line;
     bool baddump = false;
     std::string_view serial;
@@ -110,6 +110,16 @@ void TakeGame(const std::string& file, const std::string& game, std::string_view
             dat->warnings.push_back(Where(file, f.line) + reason + " (game \"" + game + "\" left out)");
             ++dat->info.faultyGames;
             return;
+        }
+        if (!f.md5.empty()) {
+            std::array<std::uint8_t, 16> md5{};
+            if (!ParseHex(f.md5, md5.data(), md5.size())) {
+                dat->warnings.push_back(Where(file, f.line) + "bad md5 \"" + std::string(f.md5) + "\" (game \"" + game +
+                                        "\" left out)");
+                ++dat->info.faultyGames;
+                return;
+            }
+            rom.md5 = md5;
         }
         rom.baddump = f.baddump;
         rom.serial = std::string(f.serial.empty() ? gameSerial : f.serial);
@@ -143,6 +153,7 @@ bool ParseXml(const std::string& text, const std::string& name, ParsedDat* dat, 
         for (pugi::xml_node node : game.children("rom")) {
             fields.push_back({node.attribute("name").value(), node.attribute("size").value(),
                               node.attribute("crc").value(), node.attribute("sha1").value(),
+                              node.attribute("md5").value(),
                               LineAt(text, static_cast<std::size_t>(node.offset_debug())),
                               std::strcmp(node.attribute("status").value(), "baddump") == 0,
                               node.attribute("serial").value()});
@@ -300,6 +311,7 @@ bool ParseClrMamePro(const std::string& text, const std::string& name, ParsedDat
                 if (field.key == "crc") f.crc = field.value;
                 if (field.key == "sha1") f.sha1 = field.value;
                 if (field.key == "serial") f.serial = field.value;
+                if (field.key == "md5") f.md5 = field.value;
                 if (field.key == "flags" && field.value == "baddump") f.baddump = true;
                 if (field.key == "status" && field.value == "baddump") f.baddump = true;
             }
@@ -395,7 +407,10 @@ bool ParseDat(const std::string& text, const std::string& name, DatIndex& index,
     while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
     const bool xml = first < text.size() && text[first] == '<';
     if (!(xml ? ParseXml(text, name, &dat, error) : ParseClrMamePro(text, name, &dat, error))) return false;
-    for (DatRom& rom : dat.roms) index.Add(std::move(rom));
+    for (DatRom& rom : dat.roms) {
+        rom.dat = index.Dats().size();
+        index.Add(std::move(rom));
+    }
     dat.info.file = name;
     index.AddInfo(std::move(dat.info));
     if (warnings != nullptr) warnings->insert(warnings->end(), dat.warnings.begin(), dat.warnings.end());

@@ -22,6 +22,8 @@ struct DatRom {
     std::uint64_t size = 0;
     std::uint32_t crc32 = 0;
     std::optional<Sha1> sha1;
+    std::optional<std::array<std::uint8_t, 16>> md5;
+    std::size_t dat = 0;   // its DAT, an index into DatIndex::Dats()
     bool baddump = false;  // the DAT marks the dump as known bad
     std::string serial;    // the product code(s) the DAT gives, the rom's or its game's
 };
@@ -44,6 +46,8 @@ public:
     void Add(DatRom rom);
     void AddInfo(DatInfo info) { dats_.push_back(std::move(info)); }
     const std::vector<DatInfo>& Dats() const { return dats_; }
+    // Every rom, in load order (DAT order within each DAT).
+    const std::vector<DatRom>& Roms() const { return roms_; }
     bool Empty() const { return roms_.empty(); }
     std::size_t Size() const { return roms_.size(); }
 

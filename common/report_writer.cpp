@@ -1,5 +1,6 @@
 #include "common/report_writer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "common/code_page_932.h"
@@ -101,36 +102,39 @@ std::string EscapeJson(std::string_view cell) {
     return out;
 }
 
+ReportWriter::ReportWriter(std::FILE* out, ReportFormat format, std::size_t columns) : out_(out), format_(format) {
+    for (std::size_t i = 0; i < columns && i < kColumnCount; ++i) titles_.emplace_back(kColumnTitles[i]);
+}
+
 void ReportWriter::Begin() {
     if (format_ == ReportFormat::kJson) {
         std::fputs("[", out_);
         return;
     }
-    std::string titles[kColumnCount];
-    for (std::size_t i = 0; i < columns_; ++i) titles[i] = kColumnTitles[i];
-    WriteRecord(titles);
+    WriteRecord(titles_);
 }
 
 void ReportWriter::WriteRow(const RowView& row) {
-    std::string cells[kColumnCount];
-    for (std::size_t i = 0; i < columns_; ++i) {
+    std::vector<std::string> cells(titles_.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         cells[i] = i < 2 || i == kDatColumn ? std::string(row.cells[i]) : CodePage932ToUtf8(row.cells[i]);
     }
     WriteRecord(cells);
 }
 
-void ReportWriter::WriteRecord(const std::string (&cells)[kColumnCount]) {
+void ReportWriter::WriteRecord(const std::vector<std::string>& cells) {
+    const std::size_t columns = std::min(cells.size(), titles_.size());
     std::string line;
     switch (format_) {
         case ReportFormat::kTsv:
-            for (std::size_t i = 0; i < columns_; ++i) {
+            for (std::size_t i = 0; i < columns; ++i) {
                 if (i > 0) line += '\t';
                 line += EscapeTsv(cells[i]);
             }
             line += '\n';
             break;
         case ReportFormat::kCsv:
-            for (std::size_t i = 0; i < columns_; ++i) {
+            for (std::size_t i = 0; i < columns; ++i) {
                 if (i > 0) line += ',';
                 line += QuoteCsv(cells[i]);
             }
@@ -138,10 +142,10 @@ void ReportWriter::WriteRecord(const std::string (&cells)[kColumnCount]) {
             break;
         case ReportFormat::kJson:
             line += anyRow_ ? ",\n{" : "\n{";
-            for (std::size_t i = 0; i < columns_; ++i) {
+            for (std::size_t i = 0; i < columns; ++i) {
                 if (i > 0) line += ',';
                 line += '"';
-                line += kColumnTitles[i];
+                line += EscapeJson(titles_[i]);
                 line += "\":\"";
                 line += EscapeJson(cells[i]);
                 line += '"';

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "listing/result_row.h"
 
@@ -23,20 +24,22 @@ std::string EscapeJson(std::string_view cell);
 class ReportWriter {
 public:
     // `columns`: kListColumnCount, or kColumnCount with the DAT column.
-    ReportWriter(std::FILE* out, ReportFormat format, std::size_t columns = kListColumnCount)
-        : out_(out), format_(format), columns_(columns) {}
+    ReportWriter(std::FILE* out, ReportFormat format, std::size_t columns = kListColumnCount);
+    // Records of other columns (the DAT reports), titled `titles`.
+    ReportWriter(std::FILE* out, ReportFormat format, std::vector<std::string> titles)
+        : out_(out), format_(format), titles_(std::move(titles)) {}
     void Begin();
     // Header texts (columns 2 to 20) are decoded from Shift-JIS; the names
     // (columns 0 and 1) and the DAT column are written as they are.
     void WriteRow(const RowView& row);
+    // One record of UTF-8 cells, as many as there are titles.
+    void WriteRecord(const std::vector<std::string>& cells);
     void End();
 
 private:
-    void WriteRecord(const std::string (&cells)[kColumnCount]);
-
     std::FILE* out_;
     ReportFormat format_;
-    std::size_t columns_;
+    std::vector<std::string> titles_;
     bool anyRow_ = false;
 };
 

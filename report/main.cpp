@@ -14,6 +14,7 @@
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
 #include "collections/dat_file.h"
+#include "collections/dat_tally.h"
 #include "listing/analysis_pool.h"
 #include "listing/directory_enumeration.h"
 #include "listing/dropped_files.h"
@@ -26,6 +27,7 @@ using namespace tavrel;
 
 const char kUsage[] =
     "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE|FOLDER]... [--recursive] PATH...\n"
+    "       tavrel-report --dat FILE|FOLDER... (--missing [--format tsv|csv|json|xml] | --have) [--recursive] PATH...\n"
     "\n"
     "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
@@ -42,8 +44,29 @@ const char kUsage[] =
     "  --dat FILE       verify images against a DAT file of known good dumps\n"
     "                   (Logiqx XML or clrmamepro); adds the DAT column. A FOLDER\n"
     "                   gives every .dat and .xml file in it\n"
+    "  --missing        instead of the rows, every game of the DATs of which no rom\n"
+    "                   was found Ok (DAT, Game, ROM, Size, CRC32, SHA1); with\n"
+    "                   --format xml, those games as a Logiqx XML DAT (a fixdat)\n"
+    "  --have           instead of the rows, every game found Ok, with each file\n"
+    "                   it was found in (DAT, Game, FileName)\n"
     "  --help           show this text\n"
     "  --version        show the version\n";
+
+// What a listing's rows are for: the report itself, or a tally of what of
+// the DATs they hold.
+class TallySink : public RowSink {
+public:
+    explicit TallySink(DatTally& tally) : tally_(tally) {}
+    void DeleteAllRows() override {}
+    void AppendRow(const RowView& row) override {
+        if (row.cells[1] == "File") tally_.Row(row.cells[0], row.cells[kDatColumn]);
+    }
+    std::string CellText(int, int) const override { return {}; }
+    int FirstSelectedRow() const override { return -1; }
+
+private:
+    DatTally& tally_;
+};
 
 class ReportSink : public RowSink {
 public:
@@ -102,7 +125,7 @@ std::string NamePrefix(const std::string& path) {
     return path.empty() || path.back() == '/' ? path : path + "/";
 }
 
-bool ReportFolder(const std::string& given, ReportSink& sink) {
+bool ReportFolder(const std::string& given, RowSink& sink) {
     // A relative folder is listed as the window lists it, ".." row and all:
     // the folder text then holds a '/', as the window's absolute one does.
     const std::string folder = !given.empty() && given.find('/') == std::string::npos ? given + "/" : given;
@@ -131,7 +154,7 @@ bool ReportFolder(const std::string& given, ReportSink& sink) {
 // path below the top folder; the folder rows say where to go next.
 class TreeSink : public RowSink {
 public:
-    TreeSink(ReportSink& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
+    TreeSink(RowSink& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
     void DeleteAllRows() override {}
     void AppendRow(const RowView& row) override {
         if (row.cells[1] == "Folder") {
@@ -149,14 +172,14 @@ public:
     std::vector<std::string> folders;
 
 private:
-    ReportSink& out_;
+    RowSink& out_;
     std::string prefix_;
 };
 
 // Lists the open folder `folder`, named `shown`, its file rows named by
 // their path below the top folder; returns the names of its folders.
 std::vector<std::string> ReportOpenFolder(int folder, const std::string& top, const std::string& shown,
-                                          const std::string& relative, ReportSink& sink, bool& complete) {
+                                          const std::string& relative, RowSink& sink, bool& complete) {
     OpenFolderEnumerator directories(folder);
     FolderState state;
     state.CurrentFolder = shown;
@@ -179,7 +202,7 @@ void CannotReadFolder(const std::string& folder, int error, bool& complete) {
 // Each folder is opened relative to its parent and only the folder being
 // listed is held open, so neither the length of paths nor the descriptor
 // limit bounds the depth.
-bool ReportTree(const std::string& top, ReportSink& sink) {
+bool ReportTree(const std::string& top, RowSink& sink) {
     bool complete = true;
     std::set<std::pair<dev_t, ino_t>> seen;
     struct Frame {
@@ -260,7 +283,7 @@ bool ReportTree(const std::string& top, ReportSink& sink) {
     return complete;
 }
 
-bool ReportPath(const std::string& path, ReportSink& sink) {
+bool ReportPath(const std::string& path, RowSink& sink) {
     if (path.empty()) return ReportFolder(path, sink);  // the empty folder text names the root
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
@@ -307,6 +330,8 @@ int UsageError(const char* message) {
 
 int main(int argc, char** argv) {
     ReportFormat format = ReportFormat::kTsv;
+    bool xml = false;  // --format xml: a fixdat of the missing games
+    enum class Tally { kNone, kMissing, kHave } tallyOnly = Tally::kNone;
     bool diagnostics = false;
     std::vector<std::string> paths;
     std::vector<std::string> datFiles;
@@ -337,6 +362,10 @@ int main(int argc, char** argv) {
             datFiles.push_back(*value);
         } else if (arg == "--recursive" || arg == "-r") {
             g_recursive = true;
+        } else if (arg == "--missing") {
+            tallyOnly = Tally::kMissing;
+        } else if (arg == "--have") {
+            tallyOnly = Tally::kHave;
         } else if (arg == "--diagnostics") {
             diagnostics = true;
         } else if (OptionValue(arg, "--format", i, argc, argv, &value)) {
@@ -347,6 +376,8 @@ int main(int argc, char** argv) {
                 format = ReportFormat::kCsv;
             } else if (*value == "json") {
                 format = ReportFormat::kJson;
+            } else if (*value == "xml") {
+                xml = true;
             } else {
                 return UsageError(("unknown format '" + *value + "'").c_str());
             }
@@ -355,6 +386,7 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) return UsageError("no PATH given");
+    if (xml && tallyOnly != Tally::kMissing) return UsageError("--format xml writes the missing games: it needs --missing");
 
     SetDiagnosticStream(diagnostics ? stderr : nullptr);
     ShowDiagnosticSubjects(true);
@@ -397,13 +429,60 @@ int main(int argc, char** argv) {
     }
     if (anyDat) g_dats = &dats;
 
-    ReportWriter writer(stdout, format, anyDat ? kColumnCount : kListColumnCount);
-    ReportSink sink(writer);
-    writer.Begin();
-    for (const std::string& path : paths) {
-        if (!ReportPath(path, sink)) status = 1;
+    if (tallyOnly != Tally::kNone) {
+        // Instead of the rows: the games of the DATs missing from them, or
+        // found in them.
+        if (!anyDat) return status == 0 ? UsageError("--missing and --have need a DAT (--dat)") : status;
+        DatTally tally(dats);
+        TallySink sink(tally);
+        for (const std::string& path : paths) {
+            if (!ReportPath(path, sink)) status = 1;
+        }
+        std::vector<DatTally::Game> games = tally.Games();
+        std::erase_if(games, [&](const DatTally::Game& game) {
+            return (tallyOnly == Tally::kMissing) != game.files.empty();
+        });
+        if (xml) {
+            WriteFixdat(stdout, dats, games);
+        } else if (tallyOnly == Tally::kMissing) {
+            ReportWriter writer(stdout, format, {"DAT", "Game", "ROM", "Size", "CRC32", "SHA1"});
+            writer.Begin();
+            char crc[9];
+            for (const DatTally::Game& game : games) {
+                for (const DatRom* rom : game.roms) {
+                    std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
+                    std::string sha1;
+                    if (rom->sha1) {
+                        for (std::uint8_t b : *rom->sha1) {
+                            char two[3];
+                            std::snprintf(two, sizeof two, "%02x", b);
+                            sha1 += two;
+                        }
+                    }
+                    writer.WriteRecord({DatName(dats.Dats()[game.dat]), game.name, rom->name,
+                                        std::to_string(rom->size), crc, sha1});
+                }
+            }
+            writer.End();
+        } else {
+            ReportWriter writer(stdout, format, {"DAT", "Game", "FileName"});
+            writer.Begin();
+            for (const DatTally::Game& game : games) {
+                for (const std::string& file : game.files) {
+                    writer.WriteRecord({DatName(dats.Dats()[game.dat]), game.name, file});
+                }
+            }
+            writer.End();
+        }
+    } else {
+        ReportWriter writer(stdout, format, anyDat ? kColumnCount : kListColumnCount);
+        ReportSink sink(writer);
+        writer.Begin();
+        for (const std::string& path : paths) {
+            if (!ReportPath(path, sink)) status = 1;
+        }
+        writer.End();
     }
-    writer.End();
     if (std::ferror(stdout)) {
         std::fprintf(stderr, "tavrel-report: cannot write the report\n");
         return 1;

@@ -433,5 +433,63 @@ TEST(DatExplanations, EveryAnswerInBothFormats) {
     }
 }
 
+// What of a DAT is missing, and what is there: the report tool's tallies,
+// and the fixdat, read back by Tavrel's own reader.
+TEST(DatTallies, MissingHaveAndFixdat) {
+    TempDir dir;
+    const auto image = [](std::uint32_t seed) {
+        testing::HeaderFields fields;
+        fields.overseasTitle = "TALLY " + std::to_string(seed);
+        return testing::MakeRom(0x8000, fields, seed);
+    };
+    const Bytes a = image(1), b = image(2), c = image(3), d = image(4);
+    std::string text = "clrmamepro ( name \"Tally Set\" version 7 )\n";
+    for (const auto& [name, rom] : {std::pair{"Alpha (USA)", &a}, std::pair{"Beta (Japan)", &b},
+                                    std::pair{"Gamma (Europe)", &c}, std::pair{"Delta (World)", &d}}) {
+        text += "game ( name \"" + std::string(name) + "\" rom ( name \"" + std::string(name) + ".md\" size " +
+                std::to_string(rom->size()) + " crc " + Crc32Hex(*rom) + " md5 0123456789abcdef0123456789abcdef sha1 " +
+                Sha1Hex(*rom) + " ) )\n";
+    }
+    const std::string datPath = dir.Write("set.dat", Bytes(text.begin(), text.end()));
+    const std::string roms = dir.MakeFolder("roms");
+    dir.Write("roms/alpha.bin", a);
+    dir.Write("roms/alpha copy.md", testing::EncodeLayout(a, 3));
+    ASSERT_TRUE(testing::WriteArchive(roms + "/beta.zip", "zip", {{"beta.bin", b}}));
+
+    const testing::ProcessResult missing = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--missing", roms});
+    EXPECT_EQ(missing.exitCode, 0) << missing.err;
+    EXPECT_EQ(missing.out, "DAT\tGame\tROM\tSize\tCRC32\tSHA1\n"
+                           "Tally Set\tGamma (Europe)\tGamma (Europe).md\t32768\t" + Crc32Hex(c) + "\t" + Sha1Hex(c) + "\n"
+                           "Tally Set\tDelta (World)\tDelta (World).md\t32768\t" + Crc32Hex(d) + "\t" + Sha1Hex(d) + "\n");
+    const testing::ProcessResult json =
+        testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--missing", "--format", "json", roms});
+    EXPECT_LT(json.out.find("\"Game\":\"Gamma (Europe)\""), json.out.find("\"Game\":\"Delta (World)\"")) << "DAT order";
+
+    const testing::ProcessResult have = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--have", roms});
+    EXPECT_EQ(have.out, "DAT\tGame\tFileName\n"
+                        "Tally Set\tAlpha (USA)\talpha copy.md\n"
+                        "Tally Set\tAlpha (USA)\talpha.bin\n"
+                        "Tally Set\tBeta (Japan)\tbeta.zip#beta.bin\n");
+
+    // The fixdat: a Logiqx XML DAT of exactly the missing games, md5 and
+    // sha1 kept.
+    const testing::ProcessResult fixdat =
+        testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--missing", "--format", "xml", roms});
+    EXPECT_EQ(fixdat.exitCode, 0) << fixdat.err;
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(ParseDat(fixdat.out, "fix.xml", index, &error)) << error << fixdat.out;
+    ASSERT_EQ(index.Roms().size(), 2u);
+    EXPECT_EQ(index.Roms()[0].game, "Gamma (Europe)");
+    EXPECT_EQ(index.Roms()[1].game, "Delta (World)");
+    EXPECT_EQ(index.Candidates(c.size(), testing::Crc32Of(c)).size(), 1u);
+    EXPECT_TRUE(index.Roms()[1].md5.has_value());
+    EXPECT_TRUE(index.Roms()[1].sha1.has_value());
+
+    // Without a DAT, or xml for the rows, is bad usage.
+    EXPECT_EQ(testing::RunProcess({TAVREL_REPORT_PATH, "--missing", roms}).exitCode, 2);
+    EXPECT_EQ(testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--format", "xml", roms}).exitCode, 2);
+}
+
 }  // namespace
 }  // namespace tavrel
