@@ -9,23 +9,35 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tavrel {
 
 using Sha1 = std::array<std::uint8_t, 20>;
 
+// Texts kept for the life of an index, in blocks that never move: a rom
+// holds views of them, and a game's name is kept once for all its roms.
+class StringPool {
+public:
+    std::string_view Keep(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = 0;
+    std::size_t size_ = 0;
+};
+
 struct DatRom {
-    std::string game;
-    std::string name;
+    std::string_view game;  // views of the index's string pool
+    std::string_view name;
     std::uint64_t size = 0;
     std::uint32_t crc32 = 0;
+    std::uint32_t dat = 0;    // its DAT, an index into DatIndex::Dats()
     std::optional<Sha1> sha1;
     std::optional<std::array<std::uint8_t, 16>> md5;
-    std::size_t dat = 0;   // its DAT, an index into DatIndex::Dats()
-    bool baddump = false;  // the DAT marks the dump as known bad
-    std::string serial;    // the product code(s) the DAT gives, the rom's or its game's
+    bool baddump = false;     // the DAT marks the dump as known bad
 };
 
 // One loaded DAT: its own name and version (from its header, where it has
@@ -40,11 +52,17 @@ struct DatInfo {
     std::size_t faultyGames = 0;  // games left out for a fault
 };
 
-// Every rom of every loaded DAT, in load order, looked up by size and CRC-32.
+// Every rom of every loaded DAT, in load order, looked up by size and CRC-32
+// and by serial through sorted arrays. Made by ParseDat and LoadDat; read
+// by any number of threads once made.
 class DatIndex {
 public:
-    void Add(DatRom rom);
-    void AddInfo(DatInfo info) { dats_.push_back(std::move(info)); }
+    DatIndex() = default;
+    DatIndex(DatIndex&&) = default;
+    DatIndex& operator=(DatIndex&&) = default;
+    DatIndex(const DatIndex&) = delete;
+    DatIndex& operator=(const DatIndex&) = delete;
+
     const std::vector<DatInfo>& Dats() const { return dats_; }
     // Every rom, in load order (DAT order within each DAT).
     const std::vector<DatRom>& Roms() const { return roms_; }
@@ -58,12 +76,24 @@ public:
     // The roms whose serial is `code` (compared without spaces; a serial
     // without its "-NN" revision stands for every revision), DAT order.
     std::vector<const DatRom*> WithSerial(std::string_view code) const;
+    // The product code(s) the DAT gives for a rom (its own or its game's),
+    // as the DAT writes them; "" for none. Few roms have one, so they are
+    // kept apart.
+    std::string_view Serial(const DatRom& rom) const;
+
+    // Loading: one DAT's roms (their texts in `pool`, which the index then
+    // keeps), the serials of some of them (by index into `roms`) and what
+    // the DAT is.
+    void AddDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
+                StringPool pool);
 
 private:
     std::vector<DatRom> roms_;
     std::vector<DatInfo> dats_;
-    std::unordered_multimap<std::uint64_t, std::size_t> bySizeAndCrc_;
-    std::unordered_multimap<std::string, std::size_t> bySerial_;
+    std::vector<StringPool> pools_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> byCrc_;        // (CRC-32, rom), sorted
+    std::vector<std::pair<std::string_view, std::uint32_t>> bySerial_;  // (normal serial, rom), sorted
+    std::vector<std::pair<std::uint32_t, std::string_view>> serials_;   // (rom, serial as given), sorted
     std::set<std::uint64_t> sizes_;
 };
 

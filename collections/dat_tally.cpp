@@ -41,7 +41,7 @@ std::vector<DatTally::Game> DatTally::Games() const {
             Game& game = games.emplace_back();
             game.dat = rom.dat;
             game.name = rom.game;
-            const auto found = found_.find(rom.game);
+            const auto found = found_.find(std::string(rom.game));
             if (found != found_.end()) game.files = found->second;
         }
         games.back().roms.push_back(&rom);
@@ -69,13 +69,14 @@ void WriteFixdat(std::FILE* out, const DatIndex& dats, const std::vector<DatTall
         node.append_child("description").text() = game.name.c_str();
         for (const DatRom* rom : game.roms) {
             pugi::xml_node entry = node.append_child("rom");
-            entry.append_attribute("name") = rom->name.c_str();
+            entry.append_attribute("name") = std::string(rom->name).c_str();
             entry.append_attribute("size") = std::to_string(rom->size).c_str();
             std::snprintf(crc, sizeof crc, "%08x", rom->crc32);
             entry.append_attribute("crc") = crc;
             if (rom->md5) entry.append_attribute("md5") = Hex(rom->md5->data(), rom->md5->size()).c_str();
             if (rom->sha1) entry.append_attribute("sha1") = Hex(rom->sha1->data(), rom->sha1->size()).c_str();
-            if (!rom->serial.empty()) entry.append_attribute("serial") = rom->serial.c_str();
+            const std::string_view serial = dats.Serial(*rom);
+            if (!serial.empty()) entry.append_attribute("serial") = std::string(serial).c_str();
         }
     }
     FileWriter writer(out);

@@ -138,26 +138,26 @@ std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInd
         return nullptr;
     };
     if (const DatRom* rom = matching(digests.size, digests.crc32, true)) {
-        return (rom->baddump ? "Baddump(" : "Ok(") + rom->game + ")";
+        return (rom->baddump ? "Baddump(" : "Ok(") + std::string(rom->game) + ")";
     }
     // An overdump: the longest known size whose first bytes are a good dump.
     for (auto it = digests.prefixCrc32s.rbegin(); it != digests.prefixCrc32s.rend(); ++it) {
         if (it->first >= digests.size) continue;
-        if (const DatRom* rom = matching(it->first, it->second, false)) return "Overdump(" + rom->game + ")";
+        if (const DatRom* rom = matching(it->first, it->second, false)) return "Overdump(" + std::string(rom->game) + ")";
     }
     // A hack, translation or bad dump of a known game still carries its
     // product code.
     const std::vector<const DatRom*> bySerial = dats.WithSerial(productCode);
     if (!bySerial.empty()) {
         const std::string title = GameTitle(bySerial.front()->game);
-        std::vector<std::string> games;
+        std::vector<std::string_view> games;
         bool oneTitle = true;
         for (const DatRom* rom : bySerial) {
             if (GameTitle(rom->game) != title) oneTitle = false;
             if (std::find(games.begin(), games.end(), rom->game) == games.end()) games.push_back(rom->game);
         }
         if (oneTitle) {
-            std::string text = "Unknown(serial " + NormalSerial(productCode) + ": " + games.front();
+            std::string text = "Unknown(serial " + NormalSerial(productCode) + ": " + std::string(games.front());
             if (games.size() > 1) text += " +" + std::to_string(games.size() - 1);
             return text + ")";
         }

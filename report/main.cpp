@@ -459,7 +459,7 @@ int main(int argc, char** argv) {
                             sha1 += two;
                         }
                     }
-                    writer.WriteRecord({DatName(dats.Dats()[game.dat]), game.name, rom->name,
+                    writer.WriteRecord({DatName(dats.Dats()[game.dat]), game.name, std::string(rom->name),
                                         std::to_string(rom->size), crc, sha1});
                 }
             }

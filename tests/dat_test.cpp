@@ -491,5 +491,43 @@ TEST(DatTallies, MissingHaveAndFixdat) {
     EXPECT_EQ(testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--format", "xml", roms}).exitCode, 2);
 }
 
+// A large XML DAT is read a batch of games at a time: every game of every
+// batch is taken, and a fault anywhere is named with its own line.
+TEST(DatFiles, LargeXmlDatsAreReadWhole) {
+    const int kGames = 3000;  // a few batches
+    std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile>\n<datafile>\n<header><name>Large</name></header>\n";
+    for (int i = 0; i < kGames; ++i) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(i));
+        const char* tag = i % 2 == 0 ? "game" : "machine";
+        xml += std::string("<") + tag + " name=\"G" + std::to_string(i) + "\">\n<rom name=\"r\" size=\"" +
+               std::to_string(1000 + i) + "\" crc=\"" + crc + "\"/>\n</" + tag + ">\n";
+    }
+    xml += "</datafile>\n";
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(ParseDat(xml, "l.xml", index, &error)) << error;
+    ASSERT_EQ(index.Size(), static_cast<std::size_t>(kGames));
+    for (int i : {0, 1023, 1024, 2047, 2999}) {
+        ASSERT_EQ(index.Candidates(1000 + i, static_cast<std::uint32_t>(i)).size(), 1u) << i;
+        EXPECT_EQ(index.Candidates(1000 + i, static_cast<std::uint32_t>(i))[0]->game, "G" + std::to_string(i));
+    }
+    // Game 2500 (lines 4 + 3 * 2500 + 1 on) with a bad size, then broken XML in game 2900.
+    const std::string bad = "size=\"3500\"";
+    std::string faulty = xml;
+    faulty.replace(faulty.find(bad), bad.size(), "size=\"x\"");
+    std::vector<std::string> warnings;
+    DatIndex partial;
+    ASSERT_TRUE(ParseDat(faulty, "l.xml", partial, &error, &warnings)) << error;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "l.xml:" + std::to_string(4 + 3 * 2500 + 2) + ": bad size \"x\" (game \"G2500\" left out)");
+    const std::string broken = "<game name=\"G2900\">";
+    faulty.replace(faulty.find(broken), broken.size(), "<game name=\"G2900\"");
+    DatIndex none;
+    EXPECT_FALSE(ParseDat(faulty, "l.xml", none, &error));
+    EXPECT_EQ(error.rfind("l.xml:" + std::to_string(4 + 3 * 2900 + 2) + ": ", 0), 0u) << error;
+    EXPECT_TRUE(none.Empty());
+}
+
 }  // namespace
 }  // namespace tavrel
