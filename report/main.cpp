@@ -152,28 +152,15 @@ bool ReportFolder(const std::string& given, RowSink& sink) {
 
 // A folder's rows for a recursive report: file rows only, named by their
 // path below the top folder; the folder rows say where to go next.
-class TreeSink : public RowSink {
+class TreeSink : public PrefixSink {
 public:
-    TreeSink(RowSink& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
-    void DeleteAllRows() override {}
+    using PrefixSink::PrefixSink;
     void AppendRow(const RowView& row) override {
-        if (row.cells[1] == "Folder") {
-            if (row.cells[0] != "..") folders.emplace_back(row.cells[0]);
-            return;
-        }
-        RowView named = row;
-        const std::string name = prefix_ + std::string(row.cells[0]);
-        named.cells[0] = name;
-        out_.AppendRow(named);
+        if (row.cells[1] != "Folder") return PrefixSink::AppendRow(row);
+        if (row.cells[0] != "..") folders.emplace_back(row.cells[0]);
     }
-    std::string CellText(int, int) const override { return {}; }
-    int FirstSelectedRow() const override { return -1; }
 
     std::vector<std::string> folders;
-
-private:
-    RowSink& out_;
-    std::string prefix_;
 };
 
 // Lists the open folder `folder`, named `shown`, its file rows named by
