@@ -49,6 +49,33 @@ std::vector<DatTally::Game> DatTally::Games() const {
     return games;
 }
 
+std::vector<std::size_t> DatTally::FoundGames() const {
+    std::vector<std::size_t> found(dats_.Dats().size(), 0);
+    const DatRom* previous = nullptr;
+    for (const DatRom& rom : dats_.Roms()) {
+        // A game's roms follow one another: each game is looked up once.
+        if (previous != nullptr && previous->dat == rom.dat && previous->game == rom.game) continue;
+        previous = &rom;
+        if (found_.count(std::string(rom.game)) != 0 && rom.dat < found.size()) ++found[rom.dat];
+    }
+    return found;
+}
+
+const char* const kMissingColumnTitles[kMissingColumnCount] = {"DAT", "Game", "ROM", "Size", "CRC32", "SHA1"};
+
+std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, const std::vector<DatTally::Game>& games) {
+    std::vector<std::vector<std::string>> records;
+    char crc[9];
+    for (const DatTally::Game& game : games) {
+        for (const DatRom* rom : game.roms) {
+            std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
+            records.push_back({DatName(dats.Dats()[game.dat]), game.name, std::string(rom->name),
+                               std::to_string(rom->size), crc, rom->sha1 ? Hex(rom->sha1->data(), rom->sha1->size()) : ""});
+        }
+    }
+    return records;
+}
+
 std::string DatName(const DatInfo& dat) { return dat.name.empty() ? dat.file : dat.name; }
 
 void WriteFixdat(std::FILE* out, const DatIndex& dats, const std::vector<DatTally::Game>& games) {

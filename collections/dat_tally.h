@@ -29,6 +29,8 @@ public:
     };
     // Every game of the DATs, in DAT order.
     std::vector<Game> Games() const;
+    // How many games of each DAT (as DatIndex::Dats()) were found Ok.
+    std::vector<std::size_t> FoundGames() const;
 
 private:
     const DatIndex& dats_;
@@ -37,6 +39,13 @@ private:
 
 // The name a DAT goes by in reports: its own, or its file's.
 std::string DatName(const DatInfo& dat);
+
+// The missing games' roms as a table, one record per rom: the DAT's name,
+// the game, the rom's name, size, CRC-32 (8 upper-case hex digits) and SHA-1
+// (lower case, "" when the DAT gives none).
+inline constexpr std::size_t kMissingColumnCount = 6;
+extern const char* const kMissingColumnTitles[kMissingColumnCount];
+std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, const std::vector<DatTally::Game>& games);
 
 // Writes `games` as a Logiqx XML DAT: each with its roms' name, size, crc
 // and the md5 and sha1 that the DAT gave.

@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (arg == "--version") {
-            std::puts("tavrel-report 1.0.0.1");
+            std::printf("tavrel-report %s\n", TAVREL_VERSION);
             return 0;
         } else if (OptionValue(arg, "--jobs", i, argc, argv, &value)) {
             if (!value) return UsageError("--jobs needs a value");
@@ -432,24 +432,10 @@ int main(int argc, char** argv) {
         if (xml) {
             WriteFixdat(stdout, dats, games);
         } else if (tallyOnly == Tally::kMissing) {
-            ReportWriter writer(stdout, format, {"DAT", "Game", "ROM", "Size", "CRC32", "SHA1"});
+            ReportWriter writer(stdout, format,
+                                std::vector<std::string>(kMissingColumnTitles, kMissingColumnTitles + kMissingColumnCount));
             writer.Begin();
-            char crc[9];
-            for (const DatTally::Game& game : games) {
-                for (const DatRom* rom : game.roms) {
-                    std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
-                    std::string sha1;
-                    if (rom->sha1) {
-                        for (std::uint8_t b : *rom->sha1) {
-                            char two[3];
-                            std::snprintf(two, sizeof two, "%02x", b);
-                            sha1 += two;
-                        }
-                    }
-                    writer.WriteRecord({DatName(dats.Dats()[game.dat]), game.name, std::string(rom->name),
-                                        std::to_string(rom->size), crc, sha1});
-                }
-            }
+            for (const std::vector<std::string>& record : MissingRomRecords(dats, games)) writer.WriteRecord(record);
             writer.End();
         } else {
             ReportWriter writer(stdout, format, {"DAT", "Game", "FileName"});
