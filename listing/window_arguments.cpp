@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "analysis/diagnostics.h"
+#include "collections/dat_file.h"
 #include "listing/folder_state.h"
 
 namespace tavrel {
@@ -51,8 +52,17 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& paths, cons
         return arguments;
     }
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        arguments.dropped.push_back(AbsolutePath(paths[i], workingFolder));
-        if (errors[i] != 0) arguments.problems.push_back(QuoteName(paths[i]) + ": " + std::strerror(errors[i]));
+        const std::string path = AbsolutePath(paths[i], workingFolder);
+        if (errors[i] == 0 && !folders[i] && IsDatName(path)) {
+            arguments.datFiles.push_back(path);
+            continue;
+        }
+        arguments.dropped.push_back(path);
+        if (errors[i] != 0) {
+            arguments.problems.push_back(QuoteName(paths[i]) + ": " + std::strerror(errors[i]));
+        } else if (folders[i]) {
+            arguments.problems.push_back(QuoteName(paths[i]) + ": not listed: a folder is listed when it is the only path");
+        }
     }
     return arguments;
 }

@@ -1,5 +1,6 @@
 // The window program's command line: `tavrel [PATH...]`. One folder is the
-// folder to start in; files, or several paths, are taken exactly as a drop.
+// folder to start in; files, or several paths, are taken exactly as a drop,
+// DAT files among them loaded as a dropped DAT is.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@ namespace tavrel {
 struct WindowArguments {
     std::optional<std::string> startFolder;  // list this first
     std::vector<std::string> dropped;        // then take these as a drop
+    std::vector<std::string> datFiles;       // load and remember these
     std::vector<std::string> problems;       // one line each for standard error
 };
 
@@ -19,7 +21,8 @@ struct WindowArguments {
 std::string AbsolutePath(const std::string& path, const std::string& workingFolder);
 
 // Paths that cannot be examined still go into `dropped` (a drop skips them
-// without a word) and are also named in `problems`; a start folder over the
+// without a word) and are also named in `problems`, as are folders among
+// several paths, which a drop passes over; a start folder over the
 // folder-text limit is refused with a problem line.
 WindowArguments ParseWindowArguments(const std::vector<std::string>& paths, const std::string& workingFolder);
 

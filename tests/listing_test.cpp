@@ -384,7 +384,22 @@ TEST(WindowArguments, OneFolderStartsThereAnythingElseIsADrop) {
     WindowArguments files = ParseWindowArguments({image, folder}, cwd);
     EXPECT_FALSE(files.startFolder);
     EXPECT_EQ(files.dropped, (Names{image, folder})) << "several paths are a drop, folders included";
-    EXPECT_TRUE(files.problems.empty());
+    ASSERT_EQ(files.problems.size(), 1u) << "a drop passes over folders: the user is told";
+    EXPECT_EQ(files.problems[0].rfind(folder + ": not listed", 0), 0u) << files.problems[0];
+
+    // DAT files are loaded, not analysed; a folder or a missing file with a
+    // DAT's name is not a DAT file.
+    const std::string dat = dir.Write("set.dat", testing::Bytes{'x'});
+    const std::string xml = dir.Write("Set (2024).xml", testing::Bytes{'x'});
+    const std::string datFolder = dir.MakeFolder("folder.dat");
+    WindowArguments withDats = ParseWindowArguments({dat, image, xml, datFolder, cwd + "/gone.dat"}, cwd);
+    EXPECT_EQ(withDats.datFiles, (Names{dat, xml}));
+    EXPECT_EQ(withDats.dropped, (Names{image, datFolder, cwd + "/gone.dat"}));
+    EXPECT_EQ(withDats.problems.size(), 2u);
+    WindowArguments onlyDat = ParseWindowArguments({dat}, cwd);
+    EXPECT_FALSE(onlyDat.startFolder);
+    EXPECT_EQ(onlyDat.datFiles, (Names{dat}));
+    EXPECT_TRUE(onlyDat.dropped.empty());
 
     WindowArguments missing = ParseWindowArguments({cwd + "/missing.bin"}, cwd);
     EXPECT_FALSE(missing.startFolder);

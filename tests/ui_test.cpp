@@ -30,6 +30,7 @@
 #include "tests/listing_fakes.h"
 #include "tests/rom_fixture.h"
 #include "ui/about_dialog.h"
+#include "ui/list_status_bar.h"
 #include "ui/main_dialog.h"
 #include "ui/path_text.h"
 #include "ui/progress_dialog.h"
@@ -179,13 +180,13 @@ protected:
 
     static void ClickRow(MainDialog& window, int row) {
         ResultListView* list = window.ResultList();
-        const QRect rect = list->visualRect(window.Model()->index(row, 1));
+        const QRect rect = list->visualRect(list->model()->index(row, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
     static void DoubleClickRow(MainDialog& window, int row) {
         ClickRow(window, row);
-        const QRect rect = window.ResultList()->visualRect(window.Model()->index(row, 1));
+        const QRect rect = window.ResultList()->visualRect(window.ResultList()->model()->index(row, 1));
         QTest::mouseDClick(window.ResultList()->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
@@ -223,6 +224,9 @@ protected:
 
     TempDir dir;
     std::string folder;
+    // The window's own texts are checked in Japanese, the original's
+    // language; WindowLanguage checks English too.
+    std::unique_ptr<Translations> language = std::make_unique<Translations>(QStringList{QStringLiteral("ja-JP")});
 };
 
 TEST_F(Window, FirstListingBeforeTheWindowIsShown) {
@@ -532,7 +536,8 @@ TEST_F(Window, DatFilesAddTheDatColumn) {
     auto plain = Open();
     EXPECT_EQ(plain->Model()->columnCount(), 21) << "no DAT, no DAT column";
     Drop(*plain, {QUrl::fromLocalFile(QString::fromStdString(dat))});
-    ASSERT_EQ(plain->Model()->columnCount(), 22);
+    // The DAT is read in the background, then the folder is listed again.
+    ASSERT_TRUE(WaitUntil([&] { return plain->Model()->columnCount() == 22 && !plain->Busy(); }));
     EXPECT_EQ(plain->Model()->headerData(21, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("DAT"));
     EXPECT_EQ(Column0(*plain), (Names{"..", "sub", "a.bin", "b.32x"})) << "the folder is listed again";
     EXPECT_EQ(plain->Model()->CellText(2, 21), QStringLiteral("Ok(Game A)"));
@@ -544,8 +549,11 @@ TEST_F(Window, DatFilesAddTheDatColumn) {
     // The next window loads it again; a DAT given to it that cannot be read
     // is passed over.
     const std::string bad = dats.Write("bad.dat", Bytes{'(', ')'});
-    MainDialog next(folder, nullptr, {bad});
-    EXPECT_EQ(next.Model()->columnCount(), 22);
+    WindowStart start;
+    start.datFiles = {bad};
+    MainDialog next(folder, nullptr, start);
+    EXPECT_EQ(next.Model()->columnCount(), 21) << "the first rows come before the DATs";
+    ASSERT_TRUE(WaitUntil([&] { return next.Model()->columnCount() == 22 && !next.Busy() && !next.DatsLoading(); }));
     EXPECT_EQ(next.Model()->CellText(2, 21), QStringLiteral("Ok(Game A)"));
 }
 
@@ -596,32 +604,54 @@ TEST_F(Window, GeometryAndLastFolderAreRemembered) {
     EXPECT_EQ(WindowSettings().LastFolder(), folder);
 }
 
-TEST_F(Window, ContextMenuHasFourItemsThatChangeNothing) {
+// The four commands that carry nothing out are shown disabled, in their
+// order; the commands that work follow a separator.
+TEST_F(Window, ContextMenuTellsWhatWorks) {
     auto window = Open();
     QStringList texts;
     QList<QVariant> commands;
+    QList<bool> enabled;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
-            texts << action->text();
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
             commands << action->data();
+            enabled << action->isEnabled();
         }
-        // Choose the third item with the keyboard.
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Down);
-        QTest::keyClick(menu, Qt::Key_Return);
+        QTest::keyClick(menu, Qt::Key_Escape);
     });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     const QPoint at = window->ResultList()->viewport()->rect().center();
     QContextMenuEvent right(QContextMenuEvent::Mouse, at, window->ResultList()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(window->ResultList()->viewport(), &right);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("ﾘﾈｰﾑ(日本語)"), QStringLiteral("ﾘﾈｰﾑ(英語)"), QStringLiteral("分割"),
-                                  QStringLiteral("結合")}));
-    EXPECT_EQ(commands, (QList<QVariant>{32773, 32774, 32771, 32772}));
+                                  QStringLiteral("結合"), QStringLiteral("-"), QStringLiteral("コピー"),
+                                  QStringLiteral("パスをコピー"), QStringLiteral("格納フォルダを開く"),
+                                  QStringLiteral("一覧を名前を付けて保存…"), QStringLiteral("見つからないゲーム…")}));
+    EXPECT_EQ(commands.mid(0, 4), (QList<QVariant>{32773, 32774, 32771, 32772}));
+    // Nothing selected: only saving the list works; no DAT, no missing games.
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, false, false, false, true, false}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    // With a row selected, its commands are offered; the keyboard passes
+    // over the disabled items: Down, Down and Enter choose Copy path.
+    ClickRow(*window, 2);
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        enabled.clear();
+        for (QAction* action : menu->actions()) enabled << action->isEnabled();
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QApplication::sendEvent(window->ResultList()->viewport(), &right);
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, true, true, true, true, false}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(folder + "/a.bin\n"));
 }
 
 TEST_F(Window, F1OpensTheAboutBox) {
@@ -680,7 +710,7 @@ TEST_F(Window, CancellingAScan) {
             ProgressDialog* progress = window->ActiveProgressDialog();
             EXPECT_EQ(progress->windowTitle(), QStringLiteral("処理中"));
             EXPECT_FALSE(progress->windowFlags() & Qt::WindowCloseButtonHint);
-            EXPECT_EQ(QApplication::activeModalWidget(), progress);
+            EXPECT_EQ(QApplication::activeWindow(), progress);
             auto* count = progress->findChild<QLabel*>(QStringLiteral("countLabel"));
             EXPECT_TRUE(count->text().startsWith(QLatin1Char('0'))) << count->text().toStdString();
             auto* button = progress->findChild<QPushButton*>(QStringLiteral("cancelButton"));
@@ -734,14 +764,16 @@ TEST_F(Window, ResizingKeepsTheListsCorner) {
     const int top = window->ResultList()->geometry().top();
     window->resize(900, 700);
     QApplication::processEvents();
-    EXPECT_EQ(window->ResultList()->geometry(), QRect(0, top, 900, 700 - top));
+    const int bar = window->StatusBar()->height();
+    EXPECT_EQ(window->ResultList()->geometry(), QRect(0, top, 900, 700 - top - bar));
+    EXPECT_EQ(window->StatusBar()->geometry(), QRect(0, 700 - bar, 900, bar));
 }
 
 TEST_F(Window, CopyAndTooltips) {
     auto window = Open();
     ResultListView* list = window->ResultList();
     ClickRow(*window, 3);
-    const QRect second = list->visualRect(window->Model()->index(2, 1));
+    const QRect second = list->visualRect(list->model()->index(2, 1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     const QStringList lines = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -752,12 +784,12 @@ TEST_F(Window, CopyAndTooltips) {
 
     // A cell whose text does not fit shows it whole as a tooltip.
     window->ResultList()->header()->resizeSection(6, 80);
-    const QRect cell = list->visualRect(window->Model()->index(3, 6));
+    const QRect cell = list->visualRect(list->model()->index(3, 6));
     QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(list->viewport(), &help);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("A VERY LONG OVERSEAS TITLE THAT DOES NOT FIT"));
-    const QRect shortCell = list->visualRect(window->Model()->index(3, 1));
+    const QRect shortCell = list->visualRect(list->model()->index(3, 1));
     QHelpEvent quiet(QEvent::ToolTip, shortCell.center(), list->viewport()->mapToGlobal(shortCell.center()));
     QApplication::sendEvent(list->viewport(), &quiet);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
@@ -773,7 +805,6 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrel"));
-    tavrel::InstallJapaneseTranslations(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -12,7 +12,7 @@ namespace tavrel {
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setFont(DialogFont());
     const DialogUnits units(font());
-    setWindowTitle(QString::fromUtf8(version::kAboutTitle));
+    setWindowTitle(tr("About Tavrel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(units.Size(235, 55));
@@ -23,7 +23,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(AppIcon().pixmap(32, 32));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* text = new QLabel(QString::fromUtf8(version::kAboutText), this);
+    // The Japanese text is the original program's own, without the version.
+    QString about = tr("Tavrel Version %1");
+    if (about.contains(QLatin1String("%1"))) about = about.arg(QString::fromUtf8(version::kApplicationVersion));
+    auto* text = new QLabel(about, this);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setGeometry(units.Rect(40, 10, 119, 8));
     text->setTextFormat(Qt::PlainText);

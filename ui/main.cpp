@@ -2,12 +2,13 @@
 //
 //   tavrel [--dat FILE]... [PATH...]
 //
-// One folder is listed first; files, or several paths, are taken as a drop.
+// One folder is listed first; files, or several paths, are taken as a drop,
+// their rows shown at once (DAT files among them loaded and remembered).
 // With no folder, the folder listed when the window was last closed is
 // listed, or on a first run the working folder. DAT files come from --dat,
 // from the folder $XDG_DATA_HOME/tavrel/dats and from earlier drops.
 #include <QApplication>
-#include <QTimer>
+#include <QLocale>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +35,9 @@ const char kUsage[] =
     "\n"
     "Lists a folder of Mega Drive / Genesis / 32X cartridge images with their decoded\n"
     "headers. One FOLDER is listed first; FILES (or several paths) are analysed as if\n"
-    "dropped on the window. Without a folder the window lists the folder it listed\n"
-    "when it was last closed, or on a first run the working folder.\n"
+    "dropped on the window, DAT files among them loaded and remembered as a dropped\n"
+    "DAT is. Without a folder the window lists the folder it listed when it was last\n"
+    "closed, or on a first run the working folder.\n"
     "\n"
     "  --dat FILE  verify images against a DAT file of known good dumps; every\n"
     "              *.dat and *.xml in $XDG_DATA_HOME/tavrel/dats (by default\n"
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     app.setProperty("ProductName", QString::fromUtf8(tavrel::version::kProductName));
     app.setProperty("ProductVersion", QString::fromUtf8(tavrel::version::kProductVersion));
     app.setWindowIcon(tavrel::AppIcon());
-    tavrel::InstallJapaneseTranslations(app);
+    const tavrel::Translations translations(QLocale::system().uiLanguages());
 
     std::vector<std::string> paths;
     std::vector<std::string> datFiles = KeptDats();
@@ -122,6 +124,11 @@ int main(int argc, char** argv) {
             datFiles.emplace_back(argv[i] + 6);
             continue;
         }
+        if (options && argv[i][0] == '-' && argv[i][1] != '\0') {
+            // The toolkit has taken its own options out already.
+            std::fprintf(stderr, "tavrel: unknown option %s\n\n%s", argv[i], kUsage);
+            return 2;
+        }
         paths.emplace_back(argv[i]);
     }
     const std::string workingFolder = WorkingFolder();
@@ -134,10 +141,11 @@ int main(int argc, char** argv) {
     } else if (const std::optional<std::string> last = tavrel::WindowSettings().LastFolder(); last && IsFolder(*last)) {
         start = *last;
     }
-    tavrel::MainDialog window(start, nullptr, datFiles);
+    tavrel::WindowStart with;
+    with.datFiles = datFiles;
+    with.droppedDats = arguments.datFiles;
+    with.drop = arguments.dropped;
+    tavrel::MainDialog window(start, nullptr, with);
     window.show();
-    if (!arguments.dropped.empty()) {
-        QTimer::singleShot(0, &window, [&window, &arguments] { window.DropPaths(arguments.dropped); });
-    }
     return app.exec();
 }

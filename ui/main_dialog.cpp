@@ -16,12 +16,14 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
 #include "analysis/diagnostics.h"
+#include "collections/dat_tally.h"
 #include "common/report_writer.h"
 #include "listing/analysis_pool.h"
 #include "listing/dropped_files.h"
@@ -29,10 +31,14 @@
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
+#include "ui/list_commands.h"
+#include "ui/list_status_bar.h"
+#include "ui/missing_games_dialog.h"
 #include "ui/path_text.h"
 #include "ui/queued_row_sink.h"
 #include "ui/result_list_model.h"
 #include "ui/result_list_view.h"
+#include "ui/row_filter_model.h"
 #include "ui/version_info.h"
 
 namespace tavrel {
@@ -65,16 +71,17 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
-// The popup menu's items: text and command id. Nothing carries them out.
+// The popup menu's first items: text and command id. Nothing carries them
+// out, so they are shown disabled.
 struct MenuItem {
     const char* text;
     int command;
 };
 constexpr MenuItem kContextMenuItems[] = {
-    {"ﾘﾈｰﾑ(日本語)", 32773},
-    {"ﾘﾈｰﾑ(英語)", 32774},
-    {"分割", 32771},
-    {"結合", 32772},
+    {QT_TRANSLATE_NOOP("tavrel::MainDialog", "Rename (Japanese)"), 32773},
+    {QT_TRANSLATE_NOOP("tavrel::MainDialog", "Rename (English)"), 32774},
+    {QT_TRANSLATE_NOOP("tavrel::MainDialog", "Split"), 32771},
+    {QT_TRANSLATE_NOOP("tavrel::MainDialog", "Join"), 32772},
 };
 
 }  // namespace
@@ -82,7 +89,8 @@ constexpr MenuItem kContextMenuItems[] = {
 // The result list as navigation reads it on the window's own thread.
 class MainDialog::ListSink : public RowSink {
 public:
-    ListSink(ResultListModel* model, ResultListView* view) : model_(model), view_(view) {}
+    ListSink(ResultListModel* model, ResultListView* view, RowFilterModel* shown)
+        : model_(model), view_(view), shown_(shown) {}
     void DeleteAllRows() override { model_->DeleteAllRows(); }
     void AppendRow(const RowView& row) override {
         std::vector<StoredRow> rows;
@@ -90,23 +98,33 @@ public:
         model_->AppendRows(std::move(rows));
     }
     std::string CellText(int row, int column) const override { return std::string(model_->CellBytes(row, column)); }
-    int FirstSelectedRow() const override { return view_->FirstSelectedRow(); }
+    int FirstSelectedRow() const override {
+        const int shown = view_->FirstSelectedRow();
+        return shown < 0 ? -1 : shown_->ListedRow(shown);
+    }
 
 private:
     ResultListModel* model_;
     ResultListView* view_;
+    RowFilterModel* shown_;
 };
 
-MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* directories,
-                       const std::vector<std::string>& datFiles, QWidget* parent)
+MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* directories, const WindowStart& start,
+                       QWidget* parent)
     : QDialog(parent),
+      datLoader_(new DatLoader(this)),
       directories_(directories != nullptr ? directories : &posixDirectories_),
       model_(new ResultListModel(this)),
       list_(new ResultListView(this)),
+      filter_(new RowFilterModel(model_, this)),
       pathBox_(new QLineEdit(this)),
-      chooseButton_(new QPushButton(QStringLiteral("選択"), this)),
+      chooseButton_(new QPushButton(tr("Select"), this)),
+      filterBox_(new QLineEdit(this)),
+      statusBar_(new ListStatusBar(this)),
+      countTimer_(new QTimer(this)),
+      datProgressTimer_(new QTimer(this)),
       workerSink_(new QueuedRowSink(model_, this)),
-      listSink_(std::make_unique<ListSink>(model_, list_)),
+      listSink_(std::make_unique<ListSink>(model_, list_, filter_)),
       navigator_(
           state_, [this] { ScanCurrentFolder(); }, [this](std::string_view name) { SelectFolderRow(name); }) {
     setFont(DialogFont());
@@ -117,26 +135,21 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     setWindowIcon(AppIcon());
     setSizeGripEnabled(false);
     setAcceptDrops(true);
-    // Never so small that "選択" leaves the window.
+    // Never so small that the button leaves the window.
     setMinimumSize(units.Size(314, 90));
-    if (!restoreGeometry(settings_.Geometry())) {
-        resize(units.Size(470, 313));
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
-    }
+    firstSize_ = units.Size(470, 313);
+    firstPathBox_ = units.Rect(4, 25, 273, 14);
 
     pathBox_->setObjectName(QStringLiteral("pathBox"));
-    pathBox_->setGeometry(units.Rect(4, 25, 273, 14));
+    pathBox_->setGeometry(firstPathBox_);
     pathBox_->setMaxLength(32767);
     pathBox_->installEventFilter(this);
 
     list_->setObjectName(QStringLiteral("resultList"));
-    list_->setModel(model_);
+    list_->setModel(filter_);
     list_->SetUpColumns();
     list_->SetUserWidths(settings_.ColumnWidths());
-    list_->setGeometry(ListGeometry(units.Rect(0, 47, 470, 266), size()));
+    list_->setGeometry(units.Rect(0, 47, 470, 266));
     connect(list_, &ResultListView::ColumnWidthChosen, this,
             [this](int column, int width) { settings_.SetColumnWidth(column, width); });
 
@@ -145,24 +158,87 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     chooseButton_->setAutoDefault(false);
     chooseButton_->setDefault(false);
 
+    // The filter box sits in the band above the path box.
+    filterBox_->setObjectName(QStringLiteral("filterBox"));
+    filterBox_->setGeometry(units.Rect(4, 7, 273, 14));
+    filterBox_->setPlaceholderText(tr("Filter (Ctrl+F)"));
+    filterBox_->setClearButtonEnabled(true);
+    connect(filterBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filter_->SetFilterText(text);
+        UpdateCounts();
+    });
+
     setTabOrder(pathBox_, list_);
     setTabOrder(list_, chooseButton_);
+    setTabOrder(chooseButton_, filterBox_);
+
+    // Counts are made once per turn of the event loop, however many rows
+    // came in it.
+    countTimer_->setSingleShot(true);
+    countTimer_->setInterval(0);
+    connect(countTimer_, &QTimer::timeout, this, &MainDialog::UpdateCounts);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(filter_, signal, countTimer_, qOverload<>(&QTimer::start));
+    }
+    connect(filter_, &QAbstractItemModel::modelReset, countTimer_, qOverload<>(&QTimer::start));
+    connect(filter_, &QAbstractItemModel::layoutChanged, countTimer_, qOverload<>(&QTimer::start));
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainDialog::UpdateSelectedPath);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainDialog::UpdateSelectedPath);
+
+    datProgressTimer_->setInterval(ListStatusBar::kLoadingDelayMs);
+    connect(datProgressTimer_, &QTimer::timeout, this, [this] {
+        if (datLoader_->Loading()) statusBar_->ShowDatsLoading(datLoader_->FilesDone(), datLoader_->FilesAsked());
+    });
+    connect(datLoader_, &DatLoader::Loaded, this, &MainDialog::OnDatsLoaded);
 
     connect(list_, &ResultListView::DoubleClicked, this, &MainDialog::OnResultListDoubleClick);
     connect(list_, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
     connect(chooseButton_, &QPushButton::clicked, this, &MainDialog::OnChooseFolderButton);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &MainDialog::ShowAbout);
-    auto* copy = new QShortcut(QKeySequence::Copy, list_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, &MainDialog::CopySelectedRows);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        filterBox_->setFocus(Qt::ShortcutFocusReason);
+        filterBox_->selectAll();
+    });
+
+    // The list's commands, in its popup menu and on their keys.
+    auto command = [this](const QString& text, const QKeySequence& keys, auto slot) {
+        auto* action = new QAction(text, this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+        return action;
+    };
+    copyAction_ = command(tr("Copy"), QKeySequence::Copy, &MainDialog::CopySelectedRows);
+    copyAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    removeAction(copyAction_);
+    list_->addAction(copyAction_);  // Ctrl+C in the boxes copies their text
+    copyPathAction_ = command(tr("Copy path"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &MainDialog::CopySelectedPaths);
+    openFolderAction_ = command(tr("Open containing folder"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainDialog::OpenContainingFolder);
+    saveListAction_ = command(tr("Save list as…"), QKeySequence::Save, &MainDialog::SaveList);
+    missingGamesAction_ = command(tr("Missing games…"), QKeySequence(Qt::CTRL | Qt::Key_M), &MainDialog::ShowMissingGames);
 
     // Keys are looked at before any control of this window sees them.
     qApp->installEventFilter(this);
 
+    if (!restoreGeometry(settings_.Geometry())) {
+        resize(firstSize_);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    LayOut();
+
     std::vector<std::string> dats = settings_.RememberedDats();
-    dats.insert(dats.end(), datFiles.begin(), datFiles.end());
+    dats.insert(dats.end(), start.datFiles.begin(), start.datFiles.end());
+    dats.insert(dats.end(), start.droppedDats.begin(), start.droppedDats.end());
+    rememberDats_ = start.droppedDats;
     LoadDats(dats);
-    navigator_.Start(startFolder);
+    state_.CurrentFolder = startFolder;
+    if (start.drop.empty() || DropPaths(start.drop) == 0) navigator_.Start(startFolder);
     pathBox_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -174,9 +250,17 @@ MainDialog::~MainDialog() {
 void MainDialog::RunInBackground(ProgressDialog::Work work) {
     ProgressDialog dialog(this);
     activeProgressDialog_ = &dialog;
+    // Closed by the window manager, the dialog closes the window with it.
+    connect(&dialog, &ProgressDialog::CloseRequested, this, [this] { closeWhenIdle_ = true; });
     dialog.Run(std::move(work));
     workerSink_->Flush();
     activeProgressDialog_ = nullptr;
+    if (pendingDats_ && !closeWhenIdle_) {
+        // DATs that came in during the work are taken now.
+        DatLoad load = std::move(*pendingDats_);
+        pendingDats_.reset();
+        QTimer::singleShot(0, this, [this, load] { OnDatsLoaded(load); });
+    }
     if (pendingChoice_) {
         // The chooser answered while the work ran: its answer is taken now.
         const std::optional<std::string> chosen = *pendingChoice_;
@@ -191,8 +275,43 @@ void MainDialog::ScanCurrentFolder() {
         ScanWorker(state_, *directories_, *workerSink_, cancel, &progress, {}, AnalysisPool::MachineSize());
     });
     state_.PathBoxText = state_.ListedFolder;
+    lastDrop_.clear();
     ShowPathBoxText();
+    AfterListing();
+}
+
+// A new listing shows its top-left corner and its counts.
+void MainDialog::AfterListing() {
     FitColumns();
+    list_->scrollToTop();
+    list_->horizontalScrollBar()->setValue(0);
+    if (dats_ != nullptr) {
+        DatTally tally(*dats_);
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (model_->CellBytes(row, 1) == "File") {
+                tally.Row(model_->CellBytes(row, 0), model_->CellBytes(row, static_cast<int>(kDatColumn)));
+            }
+        }
+        gamesFound_ = tally.FoundGames();
+    } else {
+        gamesFound_.clear();
+    }
+    UpdateCounts();
+    UpdateSelectedPath();
+}
+
+void MainDialog::UpdateCounts() {
+    countTimer_->stop();
+    statusBar_->ShowCounts(*filter_, *model_, dats_.get(), gamesFound_);
+}
+
+void MainDialog::UpdateSelectedPath() {
+    const int row = listSink_->FirstSelectedRow();
+    if (row < 0) {
+        statusBar_->ShowSelectedPath({});
+        return;
+    }
+    statusBar_->ShowSelectedPath(PathToText(RowPath(state_.ListedFolder, model_->CellBytes(row, 0))));
 }
 
 void MainDialog::ShowPathBoxText() { pathBox_->setText(PathToText(state_.PathBoxText)); }
@@ -202,7 +321,8 @@ void MainDialog::FitColumns() { list_->FitColumns(width() / 2); }
 void MainDialog::SelectFolderRow(std::string_view name) {
     for (int row = 0; row < model_->rowCount(); ++row) {
         if (model_->CellBytes(row, 1) == "Folder" && model_->CellBytes(row, 0) == name) {
-            const QModelIndex index = model_->index(row, 0);
+            const QModelIndex index = filter_->mapFromSource(model_->index(row, 0));
+            if (!index.isValid()) return;
             list_->selectionModel()->setCurrentIndex(
                 index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             list_->scrollTo(index);
@@ -262,12 +382,20 @@ void MainDialog::OnFolderChosen(const std::optional<std::string>& chosen) {
 }
 
 std::unique_ptr<QMenu> MainDialog::BuildContextMenu() {
-    auto menu = std::make_unique<QMenu>(QStringLiteral("右ﾒﾆｭｰ"), this);
+    auto menu = std::make_unique<QMenu>(tr("Context menu"), this);
     menu->setObjectName(QStringLiteral("contextMenu"));
     for (const MenuItem& item : kContextMenuItems) {
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        QAction* action = menu->addAction(tr(item.text));
         action->setData(item.command);
+        action->setEnabled(false);
     }
+    menu->addSeparator();
+    const bool selected = listSink_->FirstSelectedRow() >= 0;
+    copyAction_->setEnabled(selected);
+    copyPathAction_->setEnabled(selected);
+    openFolderAction_->setEnabled(selected);
+    missingGamesAction_->setEnabled(dats_ != nullptr && !dats_->Dats().empty());
+    menu->addActions({copyAction_, copyPathAction_, openFolderAction_, saveListAction_, missingGamesAction_});
     return menu;
 }
 
@@ -275,6 +403,8 @@ void MainDialog::ShowContextMenu() {
     if (Busy()) return;
     std::unique_ptr<QMenu> menu = BuildContextMenu();
     menu->exec(QCursor::pos());
+    // Their keys work whatever the menu showed.
+    for (QAction* action : {copyAction_, copyPathAction_, openFolderAction_, missingGamesAction_}) action->setEnabled(true);
 }
 
 void MainDialog::ShowAbout() {
@@ -286,32 +416,63 @@ void MainDialog::ShowAbout() {
     about.exec();
 }
 
+std::vector<int> MainDialog::SelectedListedRows() const {
+    std::vector<int> shown;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows()) shown.push_back(index.row());
+    std::sort(shown.begin(), shown.end());
+    std::vector<int> rows;
+    for (int row : shown) rows.push_back(filter_->ListedRow(row));
+    return rows;
+}
+
+std::vector<int> MainDialog::ShownListedRows() const {
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(filter_->rowCount()));
+    for (int row = 0; row < filter_->rowCount(); ++row) rows.push_back(filter_->ListedRow(row));
+    return rows;
+}
+
 void MainDialog::CopySelectedRows() {
     if (Busy()) return;
-    std::vector<int> rows;
-    for (const QModelIndex& index : list_->selectionModel()->selectedRows()) rows.push_back(index.row());
+    const std::vector<int> rows = SelectedListedRows();
     if (rows.empty()) return;
-    std::sort(rows.begin(), rows.end());
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
-    if (out == nullptr) return;
-    {
-        ReportWriter writer(out, ReportFormat::kTsv, static_cast<std::size_t>(model_->columnCount()));
-        writer.Begin();
-        for (int row : rows) {
-            RowView view;
-            for (std::size_t column = 0; column < kColumnCount; ++column) {
-                view.cells[column] = model_->CellBytes(row, static_cast<int>(column));
-            }
-            view.image = model_->ImageOf(row);
-            writer.WriteRow(view);
+    const std::string text = RowsAsReport(*model_, rows, ReportFormat::kTsv);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void MainDialog::CopySelectedPaths() {
+    if (Busy()) return;
+    QStringList paths;
+    for (int row : SelectedListedRows()) paths << PathToText(RowPath(state_.ListedFolder, model_->CellBytes(row, 0)));
+    if (paths.isEmpty()) return;
+    QGuiApplication::clipboard()->setText(paths.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+void MainDialog::OpenContainingFolder() {
+    if (Busy()) return;
+    const int row = listSink_->FirstSelectedRow();
+    if (row < 0) return;
+    OpenFolder(ContainingFolder(RowPath(state_.ListedFolder, model_->CellBytes(row, 0))));
+}
+
+void MainDialog::SaveList() {
+    if (Busy()) return;
+    SaveListAs(this, *model_, ShownListedRows());
+}
+
+void MainDialog::ShowMissingGames() {
+    if (Busy() || dats_ == nullptr || dats_->Dats().empty()) return;
+    DatTally tally(*dats_);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->CellBytes(row, 1) == "File") {
+            tally.Row(model_->CellBytes(row, 0), model_->CellBytes(row, static_cast<int>(kDatColumn)));
         }
-        writer.End();
     }
-    std::fclose(out);
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(buffer, static_cast<qsizetype>(size)));
-    std::free(buffer);
+    std::vector<DatTally::Game> games = tally.Games();
+    std::erase_if(games, [](const DatTally::Game& game) { return !game.files.empty(); });
+    auto* dialog = new MissingGamesDialog(dats_, std::move(games), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 int MainDialog::DropPaths(const std::vector<std::string>& paths) {
@@ -321,30 +482,57 @@ int MainDialog::DropPaths(const std::vector<std::string>& paths) {
         recognised = HandleDroppedFiles(state_, *workerSink_, paths, &cancel, &progress);
     });
     if (recognised > 0) {
+        lastDrop_ = paths;
         ShowPathBoxText();
-        FitColumns();
-        if (model_->rowCount() > 1) list_->scrollTo(model_->index(1, 0));
+        AfterListing();
+        if (filter_->rowCount() > 1) list_->scrollTo(filter_->index(1, 0));
     }
     return recognised;
 }
 
-int MainDialog::LoadDats(const std::vector<std::string>& paths) {
-    int loaded = 0;
+void MainDialog::LoadDats(const std::vector<std::string>& paths) {
+    bool added = false;
     for (const std::string& path : paths) {
-        std::string error;
-        std::vector<std::string> warnings;
-        if (LoadDat(path, dats_, &error, &warnings)) {
-            ++loaded;
-        } else {
-            warnings.push_back(error);
-        }
-        for (const std::string& warning : warnings) std::fprintf(stderr, "tavrel: %s\n", QuoteName(warning).c_str());
+        if (std::find(datFiles_.begin(), datFiles_.end(), path) != datFiles_.end()) continue;
+        datFiles_.push_back(path);
+        added = true;
     }
-    if (loaded > 0) {
-        state_.Dats = &dats_;
+    if (!added) return;
+    datLoader_->Load(datFiles_);
+    datProgressTimer_->start();
+}
+
+void MainDialog::OnDatsLoaded(const DatLoad& load) {
+    if (Busy()) {
+        pendingDats_ = load;
+        return;
+    }
+    TakeDats(load);
+    // The rows shown are made again to fill the DAT column.
+    if (!lastDrop_.empty()) {
+        const std::vector<std::string> drop = lastDrop_;
+        DropPaths(drop);
+    } else if (!state_.ListedFolder.empty()) {
+        state_.CurrentFolder = state_.ListedFolder;
+        ScanCurrentFolder();
+    }
+}
+
+void MainDialog::TakeDats(const DatLoad& load) {
+    datProgressTimer_->stop();
+    for (const QString& problem : load.problems) std::fprintf(stderr, "tavrel: %s\n", problem.toStdString().c_str());
+    // A file that could not be read is not tried again in this session.
+    datFiles_ = load.loaded;
+    for (const std::string& path : rememberDats_) {
+        if (std::find(load.loaded.begin(), load.loaded.end(), path) != load.loaded.end()) settings_.RememberDat(path);
+    }
+    rememberDats_.clear();
+    if (!load.index->Dats().empty()) {
+        dats_ = load.index;
+        state_.Dats = dats_.get();
         model_->ShowDatColumn(true);
     }
-    return loaded;
+    statusBar_->ShowDats(dats_.get(), load.refused, load.problems);
 }
 
 int MainDialog::DropUrls(const QList<QUrl>& urls) {
@@ -357,18 +545,34 @@ int MainDialog::DropUrls(const QList<QUrl>& urls) {
         std::string path(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         (IsDatName(path) ? datFiles : paths).push_back(std::move(path));
     }
-    if (!datFiles.empty() && !Busy()) {
-        // A dropped DAT is loaded for this session and the next ones, and
-        // the listed folder is listed again to fill the DAT column.
-        for (const std::string& path : datFiles) {
-            if (LoadDats({path}) > 0) settings_.RememberDat(path);
-        }
-        if (paths.empty() && !state_.ListedFolder.empty()) {
-            state_.CurrentFolder = state_.ListedFolder;
-            ScanCurrentFolder();
-        }
-    }
+    // The rows shown are made again to fill the DAT column once the DATs
+    // are read.
+    if (!Busy()) LoadDroppedDats(datFiles);
     return DropPaths(paths);
+}
+
+void MainDialog::LoadDroppedDats(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    rememberDats_.insert(rememberDats_.end(), paths.begin(), paths.end());
+    LoadDats(paths);
+}
+
+int MainDialog::PathBoxWidth(int firstWidth, int firstWindowWidth, int width) {
+    return firstWidth + std::max(0, width - firstWindowWidth);
+}
+
+// The first layout is kept at the first size; a wider window gives its
+// extra width to the path box and the filter box, the button staying at the
+// path box's right; the list fills the rest above the status bar.
+void MainDialog::LayOut() {
+    const int bar = statusBar_->sizeHint().height();
+    statusBar_->setGeometry(0, height() - bar, width(), bar);
+    list_->setGeometry(ListGeometry(list_->geometry(), QSize(width(), height() - bar)));
+    const int boxWidth = PathBoxWidth(firstPathBox_.width(), firstSize_.width(), width());
+    const int gap = chooseButton_->geometry().left() - pathBox_->geometry().right();
+    pathBox_->resize(boxWidth, pathBox_->height());
+    chooseButton_->move(pathBox_->geometry().right() + gap, chooseButton_->y());
+    filterBox_->resize(boxWidth, filterBox_->height());
 }
 
 QRect MainDialog::ListGeometry(const QRect& current, const QSize& client) {
@@ -382,6 +586,12 @@ QRect MainDialog::ListGeometry(const QRect& current, const QSize& client) {
 // the list go up. Enter and Escape never reach the dialog, which would close.
 bool MainDialog::FilterKey(QObject* watched, QKeyEvent* key) {
     const bool inList = watched == list_ || watched == list_->viewport();
+    if (watched == filterBox_ && (IsEnter(key) || key->key() == Qt::Key_Escape)) {
+        // Escape clears the filter; either key gives the list the focus.
+        if (key->key() == Qt::Key_Escape) filterBox_->clear();
+        list_->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
     if (IsEnter(key)) {
         if (watched == pathBox_) {
             OnPathBoxKillFocus();
@@ -391,6 +601,11 @@ bool MainDialog::FilterKey(QObject* watched, QKeyEvent* key) {
         return true;
     }
     if (key->key() == Qt::Key_Escape) return true;
+    if (inList && key->text() == QLatin1String("/")) {
+        filterBox_->setFocus(Qt::ShortcutFocusReason);
+        filterBox_->selectAll();
+        return true;
+    }
     if (inList && ((key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) ||
                    (key->key() == Qt::Key_Up && key->modifiers() == Qt::AltModifier))) {
         navigator_.GoUp();
@@ -424,7 +639,7 @@ bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void MainDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (list_ != nullptr) list_->setGeometry(ListGeometry(list_->geometry(), size()));
+    LayOut();
 }
 
 void MainDialog::dragEnterEvent(QDragEnterEvent* event) {

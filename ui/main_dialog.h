@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collections/dat_file.h"
+#include "ui/dat_loader.h"
 #include "listing/directory_enumeration.h"
 #include "listing/folder_state.h"
 #include "listing/navigation.h"
@@ -19,46 +20,69 @@
 #include "ui/progress_dialog.h"
 #include "ui/window_settings.h"
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace tavrel {
 
+class ListStatusBar;
 class QueuedRowSink;
 class ResultListModel;
 class ResultListView;
+class RowFilterModel;
+
+// What a window starts with besides its folder.
+struct WindowStart {
+    std::vector<std::string> datFiles;     // loaded for this session
+    std::vector<std::string> droppedDats;  // loaded and, once read, remembered
+    std::vector<std::string> drop;         // shown instead of the folder's rows
+};
 
 class MainDialog : public QDialog {
     Q_OBJECT
 public:
     // Lists `startFolder` before returning, so the first listing is complete
-    // before the window is first shown. Tests may pass their own directory
-    // enumeration.
-    // `datFiles` are loaded before the first listing (and the DAT files
-    // dropped in earlier sessions with them).
+    // before the window is first shown; with files to drop, their rows are
+    // shown instead (the folder still being the one to go up from). Tests may
+    // pass their own directory enumeration.
+    // DAT files (and those dropped in earlier sessions) are loaded in the
+    // background; the DAT column fills in once they are.
     explicit MainDialog(const std::string& startFolder, DirectoryEnumerator* directories = nullptr,
-                        const std::vector<std::string>& datFiles = {}, QWidget* parent = nullptr);
+                        const WindowStart& start = {}, QWidget* parent = nullptr);
     ~MainDialog() override;
 
     void ScanCurrentFolder();
     // Takes paths exactly as a drop; returns the recognised count.
     int DropPaths(const std::vector<std::string>& paths);
     int DropUrls(const QList<QUrl>& urls);
-    // Loads DAT files for this session; a file that cannot be read is named
-    // on standard error with the line of its fault. Returns how many loaded.
-    int LoadDats(const std::vector<std::string>& paths);
+    // Loads DAT files for this session, with those loaded before, in the
+    // background; a file that cannot be read is named on standard error and
+    // in the status bar with the line of its fault.
+    void LoadDats(const std::vector<std::string>& paths);
+    // As LoadDats; each file read is remembered for the next sessions.
+    void LoadDroppedDats(const std::vector<std::string>& paths);
+    bool DatsLoading() const { return datLoader_->Loading(); }
     // The popup menu of a right click, built anew each time.
     std::unique_ptr<QMenu> BuildContextMenu();
     // Copies the selected rows as tab-separated text, titles first.
     void CopySelectedRows();
     // The list's geometry for a client area of the given size.
     static QRect ListGeometry(const QRect& current, const QSize& client);
+    // The path box's width for a window of `width`: the first layout's, and
+    // all that the window has beyond the first size.
+    static int PathBoxWidth(int firstWidth, int firstWindowWidth, int width);
 
     const FolderState& State() const { return state_; }
     ResultListView* ResultList() const { return list_; }
     ResultListModel* Model() const { return model_; }
+    // The rows as the list shows them: filtered and sorted.
+    RowFilterModel* Shown() const { return filter_; }
     QLineEdit* PathBox() const { return pathBox_; }
+    QLineEdit* FilterBox() const { return filterBox_; }
+    ListStatusBar* StatusBar() const { return statusBar_; }
     QPushButton* ChooseButton() const { return chooseButton_; }
     ProgressDialog* ActiveProgressDialog() const { return activeProgressDialog_; }
     QFileDialog* FolderChooser() const { return chooser_; }
@@ -71,6 +95,10 @@ public slots:
     void OnChooseFolderButton();
     void ShowContextMenu();
     void ShowAbout();
+    void CopySelectedPaths();
+    void OpenContainingFolder();
+    void SaveList();
+    void ShowMissingGames();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,16 +121,43 @@ private:
     void OnFolderChosen(const std::optional<std::string>& chosen);
     void FitColumns();
     void SaveSettings();
+    void AfterListing();
+    void LayOut();
+    // Listed rows of the selection, in shown order.
+    std::vector<int> SelectedListedRows() const;
+    std::vector<int> ShownListedRows() const;
+    void UpdateCounts();
+    void UpdateSelectedPath();
+    void OnDatsLoaded(const DatLoad& load);
+    void TakeDats(const DatLoad& load);
 
     FolderState state_;
-    DatIndex dats_;
+    std::shared_ptr<const DatIndex> dats_;
+    std::vector<std::string> datFiles_;  // loaded or being loaded, in order
+    std::optional<DatLoad> pendingDats_;  // loaded during work: taken after it
+    std::vector<std::size_t> gamesFound_;
+    std::vector<std::string> lastDrop_;   // the paths of the drop the rows show
+    std::vector<std::string> rememberDats_;  // dropped: remembered once read
+    DatLoader* datLoader_;
     PosixDirectoryEnumerator posixDirectories_;
     DirectoryEnumerator* directories_;
     WindowSettings settings_;
     ResultListModel* model_;
     ResultListView* list_;
+    RowFilterModel* filter_;
     QLineEdit* pathBox_;
     QPushButton* chooseButton_;
+    QLineEdit* filterBox_;
+    ListStatusBar* statusBar_;
+    QTimer* countTimer_;
+    QTimer* datProgressTimer_;
+    QAction* copyAction_;
+    QAction* copyPathAction_;
+    QAction* openFolderAction_;
+    QAction* saveListAction_;
+    QAction* missingGamesAction_;
+    QSize firstSize_;
+    QRect firstPathBox_;
     QueuedRowSink* workerSink_;
     std::unique_ptr<ListSink> listSink_;
     FolderNavigator navigator_;

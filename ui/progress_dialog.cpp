@@ -17,11 +17,14 @@ namespace tavrel {
 ProgressDialog::ProgressDialog(QWidget* owner) : QDialog(owner) {
     setFont(DialogFont());
     const DialogUnits units(font());
-    setWindowTitle(QStringLiteral("処理中"));
+    setWindowTitle(tr("Working"));
     // A caption and no close button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(units.Size(200, 70));
-    setWindowModality(Qt::ApplicationModal);
+    // Not modal: the owner holds back its own input while work runs, and a
+    // modal dialog would keep the window manager's close command from the
+    // owner.
+    setWindowModality(Qt::NonModal);
 
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("countLabel"));
@@ -29,12 +32,12 @@ ProgressDialog::ProgressDialog(QWidget* owner) : QDialog(owner) {
     file_ = new QLabel(this);
     file_->setObjectName(QStringLiteral("fileLabel"));
     file_->setGeometry(units.Rect(7, 17, 186, 9));
-    stopping_ = new QLabel(QStringLiteral("現在のファイルを読み終えたら停止します"), this);
+    stopping_ = new QLabel(tr("Stopping after the file being read"), this);
     stopping_->setObjectName(QStringLiteral("stoppingLabel"));
     stopping_->setGeometry(units.Rect(7, 28, 186, 9));
     stopping_->hide();
 
-    cancel_ = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cancel_ = new QPushButton(tr("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->setGeometry(units.Rect(75, 45, 50, 16));
     cancel_->setAutoDefault(false);
@@ -77,7 +80,7 @@ void ProgressDialog::Run(Work work) {
 }
 
 void ProgressDialog::ShowProgress() {
-    count_->setText(QStringLiteral("%1 件処理しました").arg(progress_.EntriesDone()));
+    count_->setText(tr("%1 done").arg(progress_.EntriesDone()));
     const QString name = ShowInvisibles(DecodeFileName(progress_.CurrentFile()));
     file_->setText(file_->fontMetrics().elidedText(name, Qt::ElideMiddle, file_->width()));
 }
@@ -93,6 +96,7 @@ void ProgressDialog::reject() { OnCancelButton(); }
 void ProgressDialog::closeEvent(QCloseEvent* event) {
     OnCancelButton();
     event->ignore();
+    emit CloseRequested();
 }
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 // The small dialog of a listing or a drop under way, with one cancel button.
-// The work runs on a worker thread at once; the dialog shows itself, modal,
-// only when the work lasts longer than a moment, and then shows how many
+// The work runs on a worker thread at once; the dialog shows itself only
+// when the work lasts longer than a moment (the owner takes no input
+// meanwhile, yet still hears its close command), and then shows how many
 // entries are done and which file is being read.
 #pragma once
 
@@ -35,6 +36,9 @@ public:
 
 signals:
     void WorkerEnded();
+    // The window manager asked the dialog to close (its close command,
+    // Alt+F4): the work is cancelled and the owner is asked to close too.
+    void CloseRequested();
 
 public slots:
     // Asks the worker to stop after the file it is reading; the button is

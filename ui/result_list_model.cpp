@@ -175,6 +175,12 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
         sorted.push_back(std::move(rows_[sequence[to]]));
     }
     rows_.swap(sorted);
+    if (!searchTexts_.empty()) {
+        searchTexts_.resize(count);
+        std::vector<std::string> texts(count);
+        for (std::size_t to = 0; to < count; ++to) texts[to] = std::move(searchTexts_[sequence[to]]);
+        searchTexts_.swap(texts);
+    }
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
     after.reserve(before.size());
@@ -186,6 +192,7 @@ void ResultListModel::sort(int column, Qt::SortOrder order) {
 void ResultListModel::ShowDatColumn(bool shown) {
     const int columns = static_cast<int>(shown ? kColumnCount : kListColumnCount);
     if (columns == columns_) return;
+    searchTexts_.clear();  // made over the columns shown
     if (columns > columns_) {
         beginInsertColumns(QModelIndex(), columns_, columns - 1);
         columns_ = columns;
@@ -197,10 +204,35 @@ void ResultListModel::ShowDatColumn(bool shown) {
     }
 }
 
+std::string_view ResultListModel::SearchText(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+    searchTexts_.resize(rows_.size());
+    std::string& text = searchTexts_[static_cast<std::size_t>(row)];
+    if (!text.empty()) return text;
+    const StoredRow& stored = rows_[static_cast<std::size_t>(row)];
+    text.reserve(stored.bytes.size() + kColumnCount);
+    for (int column = 0; column < columns_; ++column) {
+        const std::string_view bytes = stored.Cell(static_cast<std::size_t>(column));
+        bool ascii = true;
+        for (unsigned char c : bytes) ascii = ascii && c < 0x80;
+        if (ascii) {
+            // Nearly every cell: folded byte by byte.
+            for (char c : bytes) text += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        } else {
+            text += CellText(row, column).toCaseFolded().toStdString();
+        }
+        text += '\t';
+    }
+    text.back() = '\n';
+    return text;
+}
+
 void ResultListModel::DeleteAllRows() {
     beginResetModel();
     rows_.clear();
     rows_.shrink_to_fit();
+    searchTexts_.clear();
+    searchTexts_.shrink_to_fit();
     endResetModel();
 }
 

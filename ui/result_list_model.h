@@ -51,9 +51,13 @@ public:
     // symbols.
     QString CellText(int row, int column) const;
     const QIcon& RowImage(int index) const { return images_[static_cast<std::size_t>(index)]; }
+    // Every cell's text of a row, case-folded, in UTF-8: what a filter looks
+    // for. Made when first asked for and kept until the rows change.
+    std::string_view SearchText(int row) const;
 
 private:
     std::vector<StoredRow> rows_;
+    mutable std::vector<std::string> searchTexts_;  // "" until made; a made one ends with '\n'
     int columns_ = static_cast<int>(kListColumnCount);
     std::array<QIcon, 7> images_;
 };

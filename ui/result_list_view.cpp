@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QAbstractProxyModel>
 #include <QItemSelectionModel>
 #include <QToolTip>
 #include <algorithm>
@@ -82,7 +83,9 @@ std::array<int, 128> ResultListView::AsciiAdvances() const {
 }
 
 int ResultListView::ContentWidth(int column, const std::array<int, 128>& advance) const {
-    const auto* rows = qobject_cast<const ResultListModel*>(model());
+    // Columns fit every listed row, shown through a filter or not.
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model());
+    const auto* rows = qobject_cast<const ResultListModel*>(proxy != nullptr ? proxy->sourceModel() : model());
     const QFontMetrics metrics = fontMetrics();
     int widest = header()->fontMetrics().horizontalAdvance(
         model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());

@@ -6,13 +6,33 @@
 
 namespace tavrel {
 
-bool InstallJapaneseTranslations(QCoreApplication& app) {
-    auto* translator = new QTranslator(&app);
-    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+bool PrefersJapanese(const QStringList& uiLanguages) {
+    if (uiLanguages.isEmpty()) return false;
+    const QString& first = uiLanguages.first();
+    if (!first.startsWith(QLatin1String("ja"), Qt::CaseInsensitive)) return false;
+    return first.size() == 2 || first.at(2) == QLatin1Char('-') || first.at(2) == QLatin1Char('_');
+}
+
+Translations::Translations(const QStringList& uiLanguages) : japanese_(PrefersJapanese(uiLanguages)) {
+    // English is the texts' own language: only Japanese is installed.
+    if (!japanese_) return;
+    own_ = std::make_unique<QTranslator>();
+    if (own_->load(QStringLiteral(":/translations/tavrel_ja.qm"))) {
+        QCoreApplication::installTranslator(own_.get());
+    } else {
+        own_.reset();
     }
-    return QCoreApplication::installTranslator(translator);
+    toolkit_ = std::make_unique<QTranslator>();
+    if (toolkit_->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(toolkit_.get());
+    } else {
+        toolkit_.reset();
+    }
+}
+
+Translations::~Translations() {
+    if (own_ != nullptr) QCoreApplication::removeTranslator(own_.get());
+    if (toolkit_ != nullptr) QCoreApplication::removeTranslator(toolkit_.get());
 }
 
 }  // namespace tavrel

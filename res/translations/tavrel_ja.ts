@@ -1,0 +1,175 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>tavrel::AboutDialog</name>
+    <message>
+        <source>About Tavrel</source>
+        <translation>Halvane1のﾊﾞｰｼﾞｮﾝ情報</translation>
+    </message>
+    <message>
+        <source>Tavrel Version %1</source>
+        <translation>Halvane1 Version 1.0</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::ListStatusBar</name>
+    <message>
+        <source>%1 of %2 rows</source>
+        <translation>%2 行中 %1 行</translation>
+    </message>
+    <message>
+        <source>%1 images</source>
+        <translation>イメージ %1</translation>
+    </message>
+    <message>
+        <source>checksum Ok %1, Bad %2</source>
+        <translation>チェックサム Ok %1、Bad %2</translation>
+    </message>
+    <message>
+        <source>DAT Ok %1, Overdump %2, Unknown %3</source>
+        <translation>DAT Ok %1、Overdump %2、Unknown %3</translation>
+    </message>
+    <message>
+        <source>, Baddump %1</source>
+        <translation>、Baddump %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 games of %3 here</source>
+        <translation>%3 の %2 ゲーム中 %1 ゲームあり</translation>
+    </message>
+    <message>
+        <source>Loading DATs (%1 of %2)…</source>
+        <translation>DAT を読み込み中 (%2 件中 %1 件目)…</translation>
+    </message>
+    <message>
+        <source>DAT not read: %1</source>
+        <translation>DAT を読めません: %1</translation>
+    </message>
+    <message>
+        <source>%1 DATs, %2 games left out</source>
+        <translation>DAT %1 件、%2 ゲームを除外</translation>
+    </message>
+    <message>
+        <source>%1 DATs</source>
+        <translation>DAT %1 件</translation>
+    </message>
+    <message>
+        <source>Click for details.</source>
+        <translation>クリックで詳細を表示します。</translation>
+    </message>
+    <message>
+        <source>DAT files</source>
+        <translation>DAT ファイル</translation>
+    </message>
+    <message>
+        <source>Not everything of the DAT files could be read.</source>
+        <translation>DAT ファイルの一部を読めませんでした。</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::MainDialog</name>
+    <message>
+        <source>Rename (Japanese)</source>
+        <translation>ﾘﾈｰﾑ(日本語)</translation>
+    </message>
+    <message>
+        <source>Rename (English)</source>
+        <translation>ﾘﾈｰﾑ(英語)</translation>
+    </message>
+    <message>
+        <source>Split</source>
+        <translation>分割</translation>
+    </message>
+    <message>
+        <source>Join</source>
+        <translation>結合</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>Filter (Ctrl+F)</source>
+        <translation>フィルタ (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Copy path</source>
+        <translation>パスをコピー</translation>
+    </message>
+    <message>
+        <source>Open containing folder</source>
+        <translation>格納フォルダを開く</translation>
+    </message>
+    <message>
+        <source>Save list as…</source>
+        <translation>一覧を名前を付けて保存…</translation>
+    </message>
+    <message>
+        <source>Missing games…</source>
+        <translation>見つからないゲーム…</translation>
+    </message>
+    <message>
+        <source>Context menu</source>
+        <translation>右ﾒﾆｭｰ</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::MissingGamesDialog</name>
+    <message>
+        <source>Save as fixdat…</source>
+        <translation>fixdat として保存…</translation>
+    </message>
+    <message>
+        <source>Missing games</source>
+        <translation>見つからないゲーム</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>フィルタ</translation>
+    </message>
+    <message>
+        <source>%1 of %2 roms of %3 games</source>
+        <translation>%3 ゲームの %2 ROM 中 %1 ROM</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Save as fixdat</source>
+        <translation>fixdat として保存</translation>
+    </message>
+    <message>
+        <source>Logiqx XML DAT (*.xml *.dat)</source>
+        <translation>Logiqx XML DAT (*.xml *.dat)</translation>
+    </message>
+    <message>
+        <source>%1 could not be written: %2</source>
+        <translation>%1 に書き込めませんでした: %2</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::ProgressDialog</name>
+    <message>
+        <source>Working</source>
+        <translation>処理中</translation>
+    </message>
+    <message>
+        <source>Stopping after the file being read</source>
+        <translation>現在のファイルを読み終えたら停止します</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ｷｬﾝｾﾙ</translation>
+    </message>
+    <message>
+        <source>%1 done</source>
+        <translation>%1 件処理しました</translation>
+    </message>
+</context>
+</TS>

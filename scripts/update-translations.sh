@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Brings res/translations/*.ts up to date with the window's texts (tr() in
+# ui/); translate the new entries with Qt Linguist or by hand, then build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lupdate=$(command -v lupdate-qt6 || command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
+"$lupdate" -no-obsolete -locations none -I . ui/*.cpp -ts res/translations/*.ts

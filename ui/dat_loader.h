@@ -1,0 +1,61 @@
+// Loads DAT files off the window's thread: a DAT of a million roms takes
+// seconds to read, and the window lists and answers meanwhile. Each load
+// makes a new index of all the files asked for; the window takes it when it
+// is done, between listings.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "collections/dat_file.h"
+
+namespace tavrel {
+
+struct DatLoad {
+    std::shared_ptr<const DatIndex> index;
+    std::vector<std::string> loaded;  // the files that could be read
+    // Files that could not be read ("FILE:LINE: reason") and games left out
+    // of the others, in load order.
+    QStringList problems;
+    QStringList refused;  // only the files that could not be read
+};
+
+// Loads `paths` in order into one index.
+DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* done = nullptr);
+
+class DatLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit DatLoader(QObject* parent = nullptr);
+    // Waits for a load under way: the index it makes is not taken.
+    ~DatLoader() override;
+
+    // Starts loading `paths`; a load asked for while one runs starts when it
+    // ends, and only the last one asked for is told.
+    void Load(std::vector<std::string> paths);
+    bool Loading() const { return worker_.joinable(); }
+    // The file being read, as "(n of m)" progress.
+    int FilesDone() const { return done_.load(); }
+    int FilesAsked() const { return asked_; }
+
+signals:
+    void Loaded(const tavrel::DatLoad& load);
+
+private:
+    void Start(std::vector<std::string> paths);
+    void Finish(DatLoad load);
+
+    std::thread worker_;
+    std::atomic<int> done_{0};
+    int asked_ = 0;
+    std::optional<std::vector<std::string>> next_;
+};
+
+}  // namespace tavrel

@@ -1,0 +1,140 @@
+#include "ui/list_commands.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "ui/path_text.h"
+#include "ui/result_list_model.h"
+
+namespace tavrel {
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("ListCommands", text); }
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void WriteRows(std::FILE* out, const ResultListModel& model, const std::vector<int>& rows, ReportFormat format) {
+    ReportWriter writer(out, format, static_cast<std::size_t>(model.columnCount()));
+    writer.Begin();
+    for (int row : rows) {
+        RowView view;
+        for (std::size_t column = 0; column < kColumnCount; ++column) {
+            view.cells[column] = model.CellBytes(row, static_cast<int>(column));
+        }
+        view.image = model.ImageOf(row);
+        writer.WriteRow(view);
+    }
+    writer.End();
+}
+
+}  // namespace
+
+std::string RowPath(const std::string& listedFolder, std::string_view name) {
+    if (!name.empty() && name.front() == '/') return std::string(name);
+    if (listedFolder.empty()) return std::string(name);
+    std::string path = listedFolder;
+    if (path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+std::string ContainingFolder(const std::string& path) {
+    std::string file = path;
+    if (!IsRegularFile(file)) {
+        // An archive's member: the archive is the first prefix before a "#"
+        // that is a file.
+        for (std::size_t hash = path.find('#'); hash != std::string::npos; hash = path.find('#', hash + 1)) {
+            if (IsRegularFile(path.substr(0, hash))) {
+                file = path.substr(0, hash);
+                break;
+            }
+        }
+    }
+    const std::size_t slash = file.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return file.substr(0, slash);
+}
+
+std::string RowsAsReport(const ResultListModel& model, const std::vector<int>& rows, ReportFormat format) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    if (out == nullptr) return {};
+    WriteRows(out, model, rows, format);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+QString SaveReport(const ResultListModel& model, const std::vector<int>& rows, ReportFormat format,
+                   const std::string& file) {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (out == nullptr) return QString::fromLocal8Bit(std::strerror(errno));
+    WriteRows(out, model, rows, format);
+    const bool written = std::ferror(out) == 0;
+    const int savedErrno = errno;
+    if (std::fclose(out) != 0 || !written) return QString::fromLocal8Bit(std::strerror(written ? errno : savedErrno));
+    return {};
+}
+
+ReportFormat FormatOfName(std::string_view name) {
+    auto endsWith = [&](std::string_view ending) {
+        if (name.size() < ending.size()) return false;
+        for (std::size_t i = 0; i < ending.size(); ++i) {
+            char c = name[name.size() - ending.size() + i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != ending[i]) return false;
+        }
+        return true;
+    };
+    if (endsWith(".csv")) return ReportFormat::kCsv;
+    if (endsWith(".json")) return ReportFormat::kJson;
+    return ReportFormat::kTsv;
+}
+
+void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows) {
+    QFileDialog dialog(parent, Tr("Save list as"));
+    dialog.setObjectName(QStringLiteral("saveListDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({Tr("Tab-separated values (*.tsv)"), Tr("Comma-separated values (*.csv)"),
+                           Tr("JSON (*.json)")});
+    dialog.setDefaultSuffix(QStringLiteral("tsv"));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        if (filter.contains(QStringLiteral("*.csv"))) dialog.setDefaultSuffix(QStringLiteral("csv"));
+        else if (filter.contains(QStringLiteral("*.json"))) dialog.setDefaultSuffix(QStringLiteral("json"));
+        else dialog.setDefaultSuffix(QStringLiteral("tsv"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString chosen = dialog.selectedFiles().first();
+    const QByteArray bytes = QFile::encodeName(chosen);
+    const std::string file(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const QString failure = SaveReport(model, rows, FormatOfName(file), file);
+    if (!failure.isEmpty()) {
+        QMessageBox::warning(parent, Tr("Save list as"),
+                             Tr("%1 could not be written: %2").arg(chosen, failure));
+    }
+}
+
+bool OpenFolder(const std::string& folder) {
+    const QByteArray bytes(folder.data(), static_cast<qsizetype>(folder.size()));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(bytes)));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,46 @@
+// The read-only commands on the result list's rows: copying them as a
+// report, copying their paths, opening the folder that holds them, and
+// saving the shown rows as a TSV, CSV or JSON report.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/report_writer.h"
+
+class QWidget;
+
+namespace tavrel {
+
+class ResultListModel;
+
+// The path of a row's file as bytes: a dropped file's row holds its full
+// path; a listed one is taken in `listedFolder`.
+std::string RowPath(const std::string& listedFolder, std::string_view name);
+
+// The folder holding what a path names: the folder of the file, or of the
+// archive for an archive's member ("folder/set.zip#game.md").
+std::string ContainingFolder(const std::string& path);
+
+// `rows` (listed rows, in the order given) as a report with column titles.
+std::string RowsAsReport(const ResultListModel& model, const std::vector<int>& rows, ReportFormat format);
+
+// Writes `rows` as a report to `file`; only that file is written. On failure
+// the reason is returned, "" on success.
+QString SaveReport(const ResultListModel& model, const std::vector<int>& rows, ReportFormat format,
+                   const std::string& file);
+
+// The format a file name asks for by its extension, TSV when none does.
+ReportFormat FormatOfName(std::string_view name);
+
+// Asks the user for a file (".tsv", ".csv" or ".json") and saves `rows` in
+// the format it names; tells the user when it cannot be written. The dialog
+// is Qt's own, so its texts are in the window's language.
+void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows);
+
+// Opens `folder` in the desktop's file manager; false when none would.
+bool OpenFolder(const std::string& folder);
+
+}  // namespace tavrel

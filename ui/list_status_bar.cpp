@@ -1,0 +1,126 @@
+#include "ui/list_status_bar.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QToolButton>
+
+#include "collections/dat_file.h"
+#include "collections/dat_tally.h"
+#include "listing/result_row.h"
+#include "ui/result_list_model.h"
+#include "ui/row_filter_model.h"
+
+namespace tavrel {
+
+namespace {
+
+constexpr int kCheckSumColumn = 18;
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+
+}  // namespace
+
+ListStatusBar::ListStatusBar(QWidget* parent)
+    : QStatusBar(parent), counts_(new QLabel(this)), path_(new QLabel(this)), dat_(new QToolButton(this)) {
+    setObjectName(QStringLiteral("statusBar"));
+    setSizeGripEnabled(false);
+    counts_->setObjectName(QStringLiteral("countsLabel"));
+    counts_->setTextFormat(Qt::PlainText);
+    path_->setObjectName(QStringLiteral("pathLabel"));
+    path_->setTextFormat(Qt::PlainText);
+    path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    path_->setMinimumWidth(0);
+    path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    dat_->setObjectName(QStringLiteral("datButton"));
+    dat_->setAutoRaise(true);
+    dat_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    dat_->hide();
+    addWidget(counts_);
+    addWidget(path_, 1);
+    addPermanentWidget(dat_);
+    connect(dat_, &QToolButton::clicked, this, &ListStatusBar::ShowDatDetails);
+}
+
+void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
+                               const std::vector<std::size_t>& games) {
+    int images = 0, sumOk = 0, sumBad = 0, datOk = 0, baddump = 0, overdump = 0, unknown = 0;
+    for (int row = 0; row < shown.rowCount(); ++row) {
+        const int at = shown.ListedRow(row);
+        if (listed.CellBytes(at, 1) != "File") continue;
+        ++images;
+        const std::string_view sum = listed.CellBytes(at, kCheckSumColumn);
+        if (StartsWith(sum, "Ok")) ++sumOk;
+        if (StartsWith(sum, "Bad")) ++sumBad;
+        const std::string_view dat = listed.CellBytes(at, static_cast<int>(kDatColumn));
+        if (StartsWith(dat, "Ok")) ++datOk;
+        if (StartsWith(dat, "Baddump")) ++baddump;
+        if (StartsWith(dat, "Overdump")) ++overdump;
+        if (StartsWith(dat, "Unknown")) ++unknown;
+    }
+    QStringList parts;
+    parts << tr("%1 of %2 rows").arg(shown.rowCount()).arg(listed.rowCount());
+    parts << tr("%1 images").arg(images);
+    parts << tr("checksum Ok %1, Bad %2").arg(sumOk).arg(sumBad);
+    if (dats != nullptr && !dats->Dats().empty()) {
+        QString verdicts = tr("DAT Ok %1, Overdump %2, Unknown %3").arg(datOk).arg(overdump).arg(unknown);
+        if (baddump > 0) verdicts += tr(", Baddump %1").arg(baddump);
+        parts << verdicts;
+        for (std::size_t i = 0; i < dats->Dats().size() && i < games.size(); ++i) {
+            parts << tr("%1 of %2 games of %3 here")
+                         .arg(games[i])
+                         .arg(dats->Dats()[i].games)
+                         .arg(QString::fromStdString(DatName(dats->Dats()[i])));
+        }
+    }
+    counts_->setText(parts.join(QStringLiteral(" · ")));
+}
+
+void ListStatusBar::ShowSelectedPath(const QString& path) {
+    path_->setText(path);
+    path_->setToolTip(path);
+}
+
+void ListStatusBar::ShowDatsLoading(int done, int asked) {
+    dat_->setText(tr("Loading DATs (%1 of %2)…").arg(done + 1 > asked ? asked : done + 1).arg(asked));
+    dat_->setToolTip({});
+    dat_->show();
+}
+
+void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, const QStringList& problems) {
+    problems_ = problems;
+    QStringList names;
+    if (dats != nullptr) {
+        for (const DatInfo& dat : dats->Dats()) {
+            QString line = QString::fromStdString(DatName(dat));
+            if (!dat.version.empty()) line += QStringLiteral(" (%1)").arg(QString::fromStdString(dat.version));
+            names << line;
+        }
+    }
+    if (!refused.isEmpty()) {
+        dat_->setText(tr("DAT not read: %1").arg(refused.first()));
+    } else if (!problems.isEmpty()) {
+        dat_->setText(tr("%1 DATs, %2 games left out").arg(names.size()).arg(problems.size()));
+    } else if (!names.isEmpty()) {
+        dat_->setText(names.size() == 1 ? names.first() : tr("%1 DATs").arg(names.size()));
+    } else {
+        dat_->hide();
+        return;
+    }
+    QString tip = names.join(QLatin1Char('\n'));
+    if (!problems.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + tr("Click for details.");
+    dat_->setToolTip(tip);
+    dat_->show();
+}
+
+void ListStatusBar::ShowDatDetails() {
+    if (problems_.isEmpty()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("DAT files"), tr("Not everything of the DAT files could be read."),
+                                QMessageBox::Ok, window());
+    box->setObjectName(QStringLiteral("datDetails"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDetailedText(problems_.join(QLatin1Char('\n')));
+    box->setInformativeText(problems_.first());
+    box->open();
+}
+
+}  // namespace tavrel

@@ -1,0 +1,51 @@
+// The line under the result list: how many rows are shown of those listed,
+// how many images, checksums and DAT answers of each kind are among them, how
+// many games of each DAT the listing holds, the selected row's path, and
+// the DATs: loading, loaded (names and versions in the tooltip) or a file
+// that could not be read (details on a click).
+#pragma once
+
+#include <QStatusBar>
+#include <QStringList>
+#include <vector>
+
+class QLabel;
+class QToolButton;
+class QTimer;
+
+namespace tavrel {
+
+class DatIndex;
+class ResultListModel;
+class RowFilterModel;
+
+class ListStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit ListStatusBar(QWidget* parent = nullptr);
+
+    // Counts the shown rows; `games` (one per DAT) are the games the listed
+    // rows hold, none without DATs.
+    void ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
+                    const std::vector<std::size_t>& games);
+    void ShowSelectedPath(const QString& path);
+
+    // DAT loading: shown once it has lasted `kLoadingDelayMs`.
+    static constexpr int kLoadingDelayMs = 300;
+    void ShowDatsLoading(int done, int asked);
+    void ShowDats(const DatIndex* dats, const QStringList& refused, const QStringList& problems);
+
+    QLabel* CountsLabel() const { return counts_; }
+    QLabel* PathLabel() const { return path_; }
+    QToolButton* DatButton() const { return dat_; }
+
+private:
+    void ShowDatDetails();
+
+    QLabel* counts_;
+    QLabel* path_;
+    QToolButton* dat_;
+    QStringList problems_;
+};
+
+}  // namespace tavrel
