@@ -19,7 +19,6 @@ namespace tavrel {
 
 namespace {
 
-QString Tr(const char* text) { return QCoreApplication::translate("ListCommands", text); }
 
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
@@ -108,13 +107,14 @@ ReportFormat FormatOfName(std::string_view name) {
 }
 
 void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows) {
-    QFileDialog dialog(parent, Tr("Save list as"));
+    QFileDialog dialog(parent, QCoreApplication::translate("ListCommands", "Save list as"));
     dialog.setObjectName(QStringLiteral("saveListDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({Tr("Tab-separated values (*.tsv)"), Tr("Comma-separated values (*.csv)"),
-                           Tr("JSON (*.json)")});
+    dialog.setNameFilters({QCoreApplication::translate("ListCommands", "Tab-separated values (*.tsv)"),
+                           QCoreApplication::translate("ListCommands", "Comma-separated values (*.csv)"),
+                           QCoreApplication::translate("ListCommands", "JSON (*.json)")});
     dialog.setDefaultSuffix(QStringLiteral("tsv"));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
         if (filter.contains(QStringLiteral("*.csv"))) dialog.setDefaultSuffix(QStringLiteral("csv"));
@@ -127,8 +127,8 @@ void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector
     const std::string file(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const QString failure = SaveReport(model, rows, FormatOfName(file), file);
     if (!failure.isEmpty()) {
-        QMessageBox::warning(parent, Tr("Save list as"),
-                             Tr("%1 could not be written: %2").arg(chosen, failure));
+        QMessageBox::warning(parent, QCoreApplication::translate("ListCommands", "Save list as"),
+                             QCoreApplication::translate("ListCommands", "%1 could not be written: %2").arg(chosen, failure));
     }
 }
 

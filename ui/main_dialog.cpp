@@ -45,11 +45,6 @@ namespace tavrel {
 
 namespace {
 
-std::string EncodeName(const QString& path) {
-    const QByteArray bytes = QFile::encodeName(path);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 bool IsEnter(const QKeyEvent* key) { return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter; }
 
 bool IsUserInput(QEvent::Type type) {
@@ -364,7 +359,10 @@ void MainDialog::OnChooseFolderButton() {
     connect(chooser, &QFileDialog::finished, this, [this, chooser](int result) {
         std::optional<std::string> chosen;
         if (result == QDialog::Accepted && !chooser->selectedFiles().isEmpty()) {
-            chosen = EncodeName(chooser->selectedFiles().first());
+            // Qt's chooser shows only names that are valid UTF-8, so the
+            // text it gives encodes back to the folder's own bytes.
+            const QByteArray bytes = QFile::encodeName(chooser->selectedFiles().first());
+            chosen = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
         }
         // Taken once the chooser has closed, so that the listing does not run
         // inside the chooser's own closing and the window gets its keys back.

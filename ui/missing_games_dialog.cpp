@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -125,8 +126,9 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
     layout->addWidget(table_, 1);
     layout->addLayout(bottom);
 
-    auto* copy = new QShortcut(QKeySequence::Copy, table_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, &MissingGamesDialog::CopySelectedRows);
+    // The table's own Copy would copy one cell: the selected rows are copied
+    // whole instead.
+    table_->installEventFilter(this);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         filter_->setFocus(Qt::ShortcutFocusReason);
@@ -136,6 +138,15 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
 }
 
 MissingGamesDialog::~MissingGamesDialog() = default;
+
+bool MissingGamesDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopySelectedRows();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void MissingGamesDialog::CopySelectedRows() {
     std::vector<int> rows;

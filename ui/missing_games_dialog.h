@@ -34,6 +34,9 @@ public:
     void CopySelectedRows();
     void SaveFixdat();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::shared_ptr<const DatIndex> dats_;
     std::vector<DatTally::Game> games_;

@@ -1,0 +1,463 @@
+// What the window offers a collection beyond listing it: the filter box,
+// the status bar, the list's commands, the missing games, the user's
+// language, closing during work; driven through real events.
+#include <QInputMethodEvent>
+#include <QListView>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <filesystem>
+
+#include "tests/ui_window_fixture.h"
+#include "ui/row_filter_model.h"
+
+namespace tavrel {
+namespace {
+
+using namespace uitest;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+template <typename T>
+T* VisibleTopLevel(const QString& name) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible() && found->objectName() == name) return found;
+    }
+    return nullptr;
+}
+
+// Pastes `path` into a file dialog's name box, once the dialog is the
+// active window, and clicks its Save button. (Typed a key at a time, each
+// folder on the way is selected in the dialog's list as it is completed,
+// and Save would first open the first of them.)
+void TypeFileName(QFileDialog* dialog, const std::string& path) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    const QString kept = QGuiApplication::clipboard()->text();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(kept);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible()) << path;
+}
+
+class ListTools : public Window {
+protected:
+    void English() {
+        language.reset();
+        language = std::make_unique<Translations>(QStringList{QStringLiteral("en-US")});
+    }
+
+    // The first column of the rows the list shows, in shown order.
+    static Names Shown(const MainDialog& window) {
+        Names names;
+        for (int row = 0; row < window.Shown()->rowCount(); ++row) {
+            names.push_back(std::string(window.Model()->CellBytes(window.Shown()->ListedRow(row), 0)));
+        }
+        return names;
+    }
+
+    static QString Counts(const MainDialog& window) { return window.StatusBar()->CountsLabel()->text(); }
+
+    // A DAT named "Set" holding Game A (a.bin, found in the folder) and the
+    // missing Game B and Game C.
+    std::string WriteDat() {
+        const std::string a = ReadText(folder + "/a.bin");
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X",
+                      static_cast<unsigned>(~Crc32Update(reinterpret_cast<const std::uint8_t*>(a.data()),
+                                                         static_cast<std::int64_t>(a.size()), 0xFFFFFFFFu)));
+        const std::string text = "clrmamepro ( name \"Set\" version \"2024-12\" )\n"
+                                 "game ( name \"Game A\" rom ( name a.bin size " + std::to_string(a.size()) + " crc " +
+                                 crc + " ) )\n"
+                                 "game ( name \"Game B\" rom ( name b.md size 4096 crc 0BADF00D ) )\n"
+                                 "game ( name \"Game C\" rom ( name c.md size 8192 crc 12345678 ) )\n";
+        return dats.Write("set.dat", Bytes(text.begin(), text.end()));
+    }
+
+    void LoadDat(MainDialog& window, const std::string& dat) {
+        Drop(window, {QUrl::fromLocalFile(QString::fromStdString(dat))});
+        ASSERT_TRUE(WaitUntil([&] { return !window.DatsLoading() && !window.Busy(); }));
+    }
+
+    TempDir dats;
+};
+
+// The filter narrows the rows as one types, over every column's text and
+// without regard to case; folders stay; sorting, selecting and copying work
+// on what is shown; Escape clears it; it stays across listings.
+TEST_F(ListTools, FilterNarrowsWhatIsShown) {
+    English();
+    auto window = Open();
+    ResultListView* list = window->ResultList();
+    QLineEdit* filter = window->FilterBox();
+    EXPECT_EQ(filter->placeholderText(), QStringLiteral("Filter (Ctrl+F)"));
+    // Tab goes from the path box to the list and the button as before, then
+    // to the filter box.
+    QTest::mouseClick(window->PathBox(), Qt::LeftButton);
+    for (QWidget* next : {static_cast<QWidget*>(list), static_cast<QWidget*>(window->ChooseButton()),
+                          static_cast<QWidget*>(filter)}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    ClickRow(*window, 0);
+
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(filter->hasFocus());
+    QTest::keyClicks(filter, QStringLiteral("32x"));  // b.32x's system id is "SEGA 32X"
+    EXPECT_EQ(Shown(*window), (Names{"..", "sub", "b.32x"}));
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("3 of 4 rows · 1 images"))) << Counts(*window).toStdString();
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_TRUE(list->hasFocus()) << "Enter gives the list the focus";
+
+    // "/" in the list opens the filter again, selected: typing replaces it.
+    // A title in Japanese is found too.
+    QTest::keyClick(list, '/');
+    EXPECT_TRUE(filter->hasFocus());
+    // Japanese comes from an input method as committed text.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("セガ"));
+    QApplication::sendEvent(filter, &typed);
+    EXPECT_EQ(Shown(*window), (Names{"..", "sub", "b.32x"}));
+    QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(filter, QStringLiteral("sega"));
+    EXPECT_EQ(Shown(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
+
+    // Sorted by FileSize while filtered, then copied: only what is shown.
+    filter->selectAll();
+    QTest::keyClicks(filter, QStringLiteral("A.BIN"));
+    EXPECT_EQ(Shown(*window), (Names{"..", "sub", "a.bin"}));
+    ClickTitle(*window, 2);
+    EXPECT_EQ(Shown(*window), (Names{"..", "sub", "a.bin"}));
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.count(QLatin1Char('\n')), 4) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("\na.bin\tFile\t12288\t")));
+    EXPECT_FALSE(copied.contains(QStringLiteral("b.32x")));
+    // Enter on a shown folder row enters it, filter kept.
+    ClickRow(*window, 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
+    EXPECT_EQ(Shown(*window), (Names{".."})) << "c.bin has no \"a.bin\" in it";
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("1 of 2 rows · 0 images")));
+
+    // Escape clears the filter and gives the list the focus.
+    QTest::mouseClick(filter, Qt::LeftButton);
+    QTest::keyClick(filter, Qt::Key_Escape);
+    EXPECT_EQ(filter->text(), QString());
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(Shown(*window), (Names{"..", "c.bin"}));
+    EXPECT_TRUE(window->isVisible());
+}
+
+// The status bar counts what is shown, the DAT's answers and games, names
+// the selected row's path and the DATs, and tells of a DAT that was not read.
+TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
+    English();
+    auto window = Open();
+    ListStatusBar* bar = window->StatusBar();
+    EXPECT_EQ(Counts(*window), QStringLiteral("4 of 4 rows · 2 images · checksum Ok 2, Bad 0"));
+    EXPECT_FALSE(bar->DatButton()->isVisible()) << "no DAT, nothing about DATs";
+    ClickRow(*window, 2);
+    EXPECT_EQ(bar->PathLabel()->text(), QString::fromStdString(folder + "/a.bin"));
+
+    LoadDat(*window, WriteDat());
+    EXPECT_EQ(Counts(*window), QStringLiteral("4 of 4 rows · 2 images · checksum Ok 2, Bad 0 · "
+                                              "DAT Ok 1, Overdump 0, Unknown 1 · 1 of 3 games of Set here"));
+    EXPECT_TRUE(bar->DatButton()->isVisible());
+    EXPECT_EQ(bar->DatButton()->text(), QStringLiteral("Set (2024-12)"));
+    EXPECT_EQ(bar->DatButton()->toolTip(), QStringLiteral("Set (2024-12)"));
+
+    // After a drop the counts are the dropped files'.
+    Drop(*window, {Url("b.32x")});
+    EXPECT_EQ(Counts(*window), QStringLiteral("1 of 1 rows · 1 images · checksum Ok 1, Bad 0 · "
+                                              "DAT Ok 0, Overdump 0, Unknown 1 · 0 of 3 games of Set here"));
+
+    // A DAT that cannot be read: its FILE:LINE: reason in the bar, the
+    // details on a click.
+    const std::string text = "game ( name \"X\" rom ( name x.md size 1 crc 1 )\n";
+    const std::string broken = dats.Write("broken.dat", Bytes(text.begin(), text.end()));
+    LoadDat(*window, broken);
+    const QString shown = bar->DatButton()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("DAT not read: ") + QString::fromStdString(broken) + ":1: "))
+        << shown.toStdString();
+    EXPECT_TRUE(bar->DatButton()->toolTip().contains(QStringLiteral("Set (2024-12)"))) << "the DAT read stays";
+    QTest::mouseClick(bar->DatButton(), Qt::LeftButton);
+    QMessageBox* details = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (details = VisibleTopLevel<QMessageBox>(QStringLiteral("datDetails"))) != nullptr ||
+                                       (details = window->findChild<QMessageBox*>(QStringLiteral("datDetails"))) != nullptr; }));
+    EXPECT_TRUE(details->detailedText().contains(QString::fromStdString(broken) + ":1: ")) << details->detailedText().toStdString();
+    QTest::keyClick(details, Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return window->findChild<QMessageBox*>(QStringLiteral("datDetails")) == nullptr; }));
+}
+
+// Missing games lists the DAT's games not found in the listed rows,
+// filterable and copyable; Save as fixdat writes the named file only.
+TEST_F(ListTools, MissingGamesAndFixdat) {
+    English();
+    auto window = Open();
+    LoadDat(*window, WriteDat());
+    QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
+    QDialog* missing = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr &&
+                                       missing->isVisible(); }));
+    auto* table = missing->findChild<QTableView*>(QStringLiteral("missingTable"));
+    auto* count = missing->findChild<QLabel*>(QStringLiteral("missingCount"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->model()->rowCount(), 2);
+    EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("Game B"));
+    EXPECT_EQ(count->text(), QStringLiteral("2 of 2 roms of 2 games"));
+
+    // Sorted by the game's title, descending, with a second click.
+    QHeaderView* titles = table->horizontalHeader();
+    const QPoint gameTitle(titles->sectionViewportPosition(1) + 5, titles->height() / 2);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, gameTitle);
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, gameTitle);
+    EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("Game C"));
+
+    auto* filter = missing->findChild<QLineEdit*>(QStringLiteral("missingFilter"));
+    QTest::keyClicks(filter, QStringLiteral("game b"));
+    ASSERT_EQ(table->model()->rowCount(), 1);
+    EXPECT_EQ(count->text(), QStringLiteral("1 of 2 roms of 2 games"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("DAT\tGame\tROM\tSize\tCRC32\tSHA1\nSet\tGame B\tb.md\t4096\t0BADF00D\t\n"));
+
+    TempDir out;
+    const std::string fixdat = out.path().string() + "/missing.xml";
+    RunWhen save([] { return VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog")) != nullptr; },
+                 [&] { TypeFileName(VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog")), fixdat); });
+    QTest::mouseClick(missing->findChild<QPushButton*>(QStringLiteral("saveFixdat")), Qt::LeftButton);
+    ASSERT_TRUE(save.done);
+    EXPECT_EQ(Entries(out.path().string()), (Names{"missing.xml"})) << "only the named file is written";
+    const std::string xml = ReadText(fixdat);
+    EXPECT_NE(xml.find("<game name=\"Game B\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<game name=\"Game C\">"), std::string::npos) << "the fixdat holds every missing game";
+    EXPECT_EQ(xml.find("Game A"), std::string::npos);
+    QTest::mouseClick(missing->findChild<QPushButton*>(QStringLiteral("closeMissing")), Qt::LeftButton);
+    EXPECT_FALSE(missing->isVisible());
+}
+
+// Save list as writes the shown rows, in the format the name asks for, into
+// the named file and nowhere else.
+TEST_F(ListTools, SaveListAsWritesTheShownRows) {
+    English();
+    auto window = Open();
+    QTest::keyClick(window->ResultList(), '/');
+    QTest::keyClicks(window->FilterBox(), QStringLiteral("32x"));
+    TempDir out;
+    for (const auto& [name, firstRow] : {std::pair<std::string, std::string>{"list.csv", "b.32x,File,4096,"},
+                                         {"list.tsv", "b.32x\tFile\t4096\t"},
+                                         {"list.json", "{\"FileName\":\"b.32x\",\"Type\":\"File\""}}) {
+        const std::string path = out.path().string() + "/" + name;
+        window->activateWindow();  // back from the last dialog, as a window manager does
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        RunWhen save([] { return VisibleTopLevel<QFileDialog>(QStringLiteral("saveListDialog")) != nullptr; },
+                     [&] { TypeFileName(VisibleTopLevel<QFileDialog>(QStringLiteral("saveListDialog")), path); });
+        QTest::keyClick(window->ResultList(), Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(save.done) << name;
+        const std::string text = ReadText(path);
+        EXPECT_NE(text.find(firstRow), std::string::npos) << text;
+        EXPECT_EQ(text.find("a.bin"), std::string::npos) << "only the shown rows";
+    }
+    EXPECT_EQ(Entries(out.path().string()), (Names{"list.csv", "list.json", "list.tsv"}));
+    EXPECT_EQ(ReadText(out.path().string() + "/list.csv").rfind("FileName,Type,FileSize,", 0), 0u);
+}
+
+// A new listing starts at its top-left corner, however the last one was
+// scrolled.
+TEST_F(ListTools, NewListingShowsItsTopLeft) {
+    dir.MakeFolder("many");
+    for (int i = 0; i < 60; ++i) dir.Write("many/" + std::to_string(100 + i) + ".bin", testing::MakeRom(0x400));
+    auto window = Open();
+    window->resize(500, 300);
+    ResultListView* list = window->ResultList();
+    DoubleClickRow(*window, 1);  // "many"
+    ASSERT_EQ(window->State().ListedFolder, folder + "/many");
+    ASSERT_TRUE(WaitUntil([&] {
+        return list->horizontalScrollBar()->maximum() > 0 && list->verticalScrollBar()->maximum() > 0;
+    })) << "the rows and columns are more than the window shows";
+    const QPoint at = list->viewport()->rect().center();
+    for (const QPoint delta : {QPoint(-1200, 0), QPoint(0, -1200)}) {
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    }
+    ASSERT_GT(list->horizontalScrollBar()->value(), 0);
+    ASSERT_GT(list->verticalScrollBar()->value(), 0);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Return);  // ".." lists the parent
+    ASSERT_EQ(window->State().ListedFolder, folder);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
+// The first layout is kept at the first size; a wider window widens the
+// path box and the filter box, the button staying at the path box's right.
+TEST_F(ListTools, PathBoxTakesTheExtraWidth) {
+    EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 705), 410);
+    EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 1005), 710);
+    EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 500), 410) << "a smaller window keeps the first width";
+
+    auto window = Open();
+    const QRect box = window->PathBox()->geometry();
+    const QRect button = window->ChooseButton()->geometry();
+    window->resize(window->width() + 300, window->height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(window->PathBox()->geometry(), box.adjusted(0, 0, 300, 0));
+    EXPECT_EQ(window->ChooseButton()->geometry(), button.translated(300, 0));
+    EXPECT_EQ(window->FilterBox()->width(), box.width() + 300);
+    EXPECT_LE(window->ChooseButton()->geometry().right(), window->width());
+}
+
+TEST(WindowLanguage, JapaneseOnlyWhenTheUserPrefersIt) {
+    const std::pair<QStringList, bool> cases[] = {
+        {{QStringLiteral("ja-JP")}, true},
+        {{QStringLiteral("ja")}, true},
+        {{QStringLiteral("ja_JP")}, true},
+        {{QStringLiteral("en-US"), QStringLiteral("ja-JP")}, false},
+        {{QStringLiteral("jam")}, false},
+        {{QStringLiteral("C")}, false},
+        {{}, false},
+    };
+    for (const auto& [languages, japanese] : cases) {
+        EXPECT_EQ(PrefersJapanese(languages), japanese) << languages.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(Translations(languages).Japanese(), japanese);
+    }
+}
+
+// The button, the menu, Qt's chooser and the about box speak the user's
+// language: the original's Japanese texts under Japanese, English otherwise.
+TEST_F(ListTools, TextsFollowTheUsersLanguage) {
+    struct Case {
+        QString language, button, firstItem, chooserCancel, aboutTitle, aboutText;
+    };
+    const Case cases[] = {
+        {QStringLiteral("en-US"), QStringLiteral("Select"), QStringLiteral("Rename (Japanese)"), QStringLiteral("Cancel"),
+         QStringLiteral("About Tavrel"), QStringLiteral("Tavrel Version ") + QStringLiteral(TAVREL_VERSION)},
+        {QStringLiteral("ja-JP"), QStringLiteral("選択"), QStringLiteral("ﾘﾈｰﾑ(日本語)"), QStringLiteral("キャンセル"),
+         QStringLiteral("Halvane1のﾊﾞｰｼﾞｮﾝ情報"), QStringLiteral("Halvane1 Version 1.0")},
+    };
+    QString englishChooserTitle;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        language.reset();
+        language = std::make_unique<Translations>(QStringList{c.language});
+        auto window = Open();
+        EXPECT_EQ(window->ChooseButton()->text(), c.button);
+
+        QString firstItem;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            firstItem = menu->actions().first()->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        const QPoint at = window->ResultList()->viewport()->rect().center();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, window->ResultList()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(window->ResultList()->viewport(), &right);
+        EXPECT_EQ(firstItem, c.firstItem);
+
+        QTest::mouseClick(window->ChooseButton(), Qt::LeftButton);
+        QFileDialog* chooser = VisibleChooser();
+        ASSERT_NE(chooser, nullptr);
+        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), c.chooserCancel);
+        if (englishChooserTitle.isEmpty()) {
+            englishChooserTitle = chooser->windowTitle();
+            EXPECT_EQ(englishChooserTitle, QStringLiteral("Find Directory"));
+        } else {
+            EXPECT_NE(chooser->windowTitle(), englishChooserTitle) << chooser->windowTitle().toStdString();
+        }
+        QTest::keyClick(chooser, Qt::Key_Escape);
+        ASSERT_TRUE(WaitUntil([] { return VisibleChooser() == nullptr; }));
+
+        QString title, text;
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        RunWhen about([] { return OpenAbout() != nullptr; }, [&] {
+            title = OpenAbout()->windowTitle();
+            text = OpenAbout()->findChild<QLabel*>(QStringLiteral("aboutText"))->text();
+            QTest::keyClick(OpenAbout(), Qt::Key_Escape);
+        });
+        QTest::keyClick(window->ResultList(), Qt::Key_F1);
+        EXPECT_EQ(title, c.aboutTitle);
+        EXPECT_EQ(text, c.aboutText);
+        window->close();
+    }
+}
+
+// A close request during work, to the window or to the progress dialog,
+// stops the work and closes the window once it has stopped.
+TEST_F(ListTools, ClosingDuringWorkCancelsThenCloses) {
+    for (const bool toProgress : {false, true}) {
+        SCOPED_TRACE(toProgress ? "progress dialog" : "window");
+        std::atomic<bool> released{true};  // the first listing runs through
+        testing::HookedEnumerator held;
+        held.beforeNext = [&](int call) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (call == 3 && !released && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+        auto window = Open(&held);
+        released = false;
+        RunWhen close([&] { return ProgressShown(*window); }, [&] {
+            ProgressDialog* progress = window->ActiveProgressDialog();
+            QCloseEvent request;
+            QApplication::sendEvent(toProgress ? static_cast<QWidget*>(progress) : window.get(), &request);
+            EXPECT_FALSE(request.isAccepted()) << "nothing closes before the work has stopped";
+            EXPECT_FALSE(progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled());
+            EXPECT_TRUE(window->isVisible());
+            released = true;
+        });
+        TypeFolder(*window, QString::fromStdString(folder + "/"), Qt::Key_Return);
+        EXPECT_TRUE(close.done);
+        EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+        EXPECT_EQ(Column0(*window), (Names{".."})) << "stopped at the entry being read";
+    }
+}
+
+// Files given at start show their rows at once, without the folder being
+// listed first; DAT files given with them are loaded and remembered.
+TEST_F(ListTools, FilesGivenAtStartShowAtOnce) {
+    int entries = 0;
+    testing::HookedEnumerator counted;
+    counted.beforeNext = [&](int) { ++entries; };
+    WindowStart start;
+    start.drop = {folder + "/b.32x", folder + "/notes.txt"};
+    start.droppedDats = {WriteDat()};
+    MainDialog window(folder, &counted, start);
+    EXPECT_EQ(Column0(window), (Names{folder + "/b.32x"}));
+    EXPECT_EQ(entries, 0) << "no folder was listed";
+    EXPECT_EQ(window.State().CurrentFolder, folder);
+    ASSERT_TRUE(WaitUntil([&] { return window.Model()->columnCount() == 22 && !window.Busy(); }));
+    EXPECT_EQ(window.Model()->CellText(0, 21), QStringLiteral("Unknown"));
+    EXPECT_EQ(WindowSettings().RememberedDats(), (Names{dats.path().string() + "/set.dat"}));
+
+    // Nothing recognised among them: the folder is listed as usual.
+    WindowStart none;
+    none.drop = {folder + "/notes.txt"};
+    MainDialog listed(folder, nullptr, none);
+    EXPECT_EQ(Column0(listed), (Names{"..", "sub", "a.bin", "b.32x"}));
+}
+
+}  // namespace
+}  // namespace tavrel
