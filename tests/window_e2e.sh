@@ -49,12 +49,28 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" 2>/dev/null; }
 
+# The first visible window titled exactly $1 within $2 seconds. Titles are
+# read as the window manager shows them (_NET_WM_NAME, UTF-8): xdotool's
+# own --name search reads WM_NAME, which holds no Japanese as such.
+find_window() {
+  local title=$1 id
+  for _ in $(seq $(($2 * 10))); do
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$title" ] && { echo "$id"; return; }
+    done
+    sleep 0.1
+  done
+}
+
 window=""
+# The window's texts follow the locale: Japanese (the original's) unless
+# `lang` says otherwise.
+lang=ja_JP.UTF-8
 start() {
-  "$tavrel" "$@" >>"$work/tavrel.out" 2>>"$work/tavrel.err" &
+  LANG=$lang LANGUAGE= LC_ALL= LC_MESSAGES= "$tavrel" "$@" >>"$work/tavrel.out" 2>>"$work/tavrel.err" &
   app=$!
   pids+=($app)
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Tavrel alpha\.1$' | head -n 1)
+  window=$(find_window 'Tavrel alpha.1' 60)
   [ -n "$window" ] || { fail "no window appeared"; return; }
   xdotool windowactivate --sync "$window"
   # The window takes keys once it has its focus (slower in a sanitizer build).
@@ -108,6 +124,13 @@ class=$(xprop -id "$window" WM_CLASS)
 shot first-listing
 expect_rows "folder given on the command line" ".. other sub image0.bin image1.bin" Tab ctrl+a ctrl+c
 
+# Ctrl+F and typed text narrow what Ctrl+A, Ctrl+C copy; folders stay.
+# Escape in the filter box clears it and gives the list the focus.
+xdotool key --clearmodifiers ctrl+f
+xdotool type --delay 10 "IMAGE1"
+expect_rows "the filter narrows the rows copied" ".. other sub image1.bin" Return ctrl+a ctrl+c
+expect_rows "Escape clears the filter" ".. other sub image0.bin image1.bin" ctrl+f Escape ctrl+a ctrl+c
+
 # A typed folder and Enter.
 xdotool key --clearmodifiers shift+Tab
 xdotool type --delay 10 "$roms/sub"
@@ -121,7 +144,7 @@ expect_rows "Enter on a folder row" ".. in-sub.bin" Return ctrl+a ctrl+c
 
 # The chooser: Tab to 選択, Space, type the path, Enter.
 xdotool key --clearmodifiers Tab space
-chooser=$(timeout 30 xdotool search --sync --onlyvisible --name 'ディレクトリの検索' | head -n 1)
+chooser=$(find_window 'ディレクトリの検索' 30)
 [ -n "$chooser" ] && echo "ok: the chooser opened" || fail "no chooser"
 shot chooser
 xdotool windowactivate "$chooser" 2>/dev/null; sleep 0.3
@@ -136,10 +159,18 @@ shot after-chooser
 expect_rows "folder chosen in the chooser" ".. in-other.bin" shift+Tab ctrl+a ctrl+c
 stop
 
-# No argument: the folder listed when the window was last closed.
+# No argument: the folder listed when the window was last closed. Under an
+# English locale, the window and Qt's chooser speak English.
+lang=en_US.UTF-8
 start
 expect_rows "the last folder again" ".. in-other.bin" Tab ctrl+a ctrl+c
+xdotool key --clearmodifiers Tab space
+chooser=$(find_window 'Find Directory' 30)
+[ -n "$chooser" ] && echo "ok: the chooser speaks English under $lang" || fail "no English chooser under $lang"
+xdotool windowactivate --sync "$chooser" key --clearmodifiers Escape 2>/dev/null
+sleep 0.5
 stop
+lang=ja_JP.UTF-8
 
 # Files on the command line are taken as a drop.
 start "$roms/image1.bin" "$roms/sub/in-sub.bin"
@@ -163,6 +194,37 @@ else
   fail "DAT column: $verified"
 fi
 stop
+
+# A close request during a long listing, whether it reaches the window or
+# the progress dialog, stops the listing and closes the window.
+slow="$work/slow"
+"$make_fixture" entries "$slow" 60000 0 >/dev/null
+for target in window progress window progress; do
+  start "$roms"
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 5 "$slow"
+  xdotool key --clearmodifiers Return
+  progress=$(find_window '処理中' 30)
+  if [ -z "$progress" ]; then
+    fail "no progress dialog for the long listing"
+    stop
+    continue
+  fi
+  if [ "$target" = window ]; then
+    xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+  else
+    xdotool windowactivate --sync "$progress" key --clearmodifiers alt+F4
+  fi
+  closed=no
+  for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || { closed=yes; break; }; sleep 0.1; done
+  if [ $closed = yes ]; then
+    wait "$app" && echo "ok: Alt+F4 on the $target during a listing closes it" ||
+      fail "tavrel exited with status $? after Alt+F4 on the $target"
+  else
+    fail "Alt+F4 on the $target during a listing did not close the window"
+    kill "$app"
+  fi
+done
 
 if [ -s "$work/tavrel.err" ]; then
   grep -v -e 'XDG_RUNTIME_DIR' -e '^$' "$work/tavrel.err" | head -n 20
