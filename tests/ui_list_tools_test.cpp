@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "tests/ui_window_fixture.h"
+#include "ui/list_commands.h"
 #include "ui/row_filter_model.h"
 
 namespace tavrel {
@@ -325,6 +326,38 @@ TEST_F(ListTools, PathBoxTakesTheExtraWidth) {
     EXPECT_EQ(window->ChooseButton()->geometry(), button.translated(300, 0));
     EXPECT_EQ(window->FilterBox()->width(), box.width() + 300);
     EXPECT_LE(window->ChooseButton()->geometry().right(), window->width());
+}
+
+// The paths the list's commands act on: a row's path, and the folder that
+// holds it (for an archive's member, the archive's folder, however many
+// "#" the names hold); a report format by the name's ending.
+TEST(ListCommands, PathsAndFormats) {
+    TempDir dir;
+    dir.MakeFolder("sub");
+    dir.Write("sub/set.zip", Bytes{'P', 'K'});
+    dir.Write("sub/odd#name.bin", Bytes{'x'});
+    dir.Write("sub/a#b.7z", Bytes{'7'});
+    const std::string root = dir.path().string();
+    const std::pair<std::string, std::string> rowPaths[] = {
+        {"a.bin", root + "/sub/a.bin"},
+        {"set.zip#dir/game.md", root + "/sub/set.zip#dir/game.md"},
+        {"/elsewhere/dropped.bin", "/elsewhere/dropped.bin"},
+    };
+    for (const auto& [name, path] : rowPaths) EXPECT_EQ(RowPath(root + "/sub", name), path) << name;
+    EXPECT_EQ(RowPath(root + "/", "x.bin"), root + "/x.bin");
+    const std::pair<std::string, std::string> folders[] = {
+        {root + "/sub/odd#name.bin", root + "/sub"},
+        {root + "/sub/set.zip#dir/game.md", root + "/sub"},
+        {root + "/sub/a#b.7z#c#d.md", root + "/sub"},
+        {root + "/sub", root},
+        {"/top.bin", "/"},
+    };
+    for (const auto& [path, folder] : folders) EXPECT_EQ(ContainingFolder(path), folder) << path;
+    const std::pair<std::string, ReportFormat> formats[] = {
+        {"list.csv", ReportFormat::kCsv}, {"LIST.JSON", ReportFormat::kJson}, {"list.tsv", ReportFormat::kTsv},
+        {"list", ReportFormat::kTsv},     {"csv", ReportFormat::kTsv},
+    };
+    for (const auto& [name, format] : formats) EXPECT_EQ(FormatOfName(name), format) << name;
 }
 
 TEST(WindowLanguage, JapaneseOnlyWhenTheUserPrefersIt) {

@@ -19,7 +19,6 @@ namespace tavrel {
 
 namespace {
 
-
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
