@@ -196,11 +196,15 @@ fi
 stop
 
 # A close request during a long listing, whether it reaches the window or
-# the progress dialog, stops the listing and closes the window.
+# the progress dialog, stops the listing and closes the window: the images
+# analysed (a "ROMSize" line on standard output each) are fewer than the
+# folder holds.
 slow="$work/slow"
-"$make_fixture" entries "$slow" 60000 0 >/dev/null
+"$make_fixture" entries "$slow" 200000 6000 >/dev/null
+romsizes() { grep -c '^ROMSize' "$work/tavrel.out"; }
 for target in window progress window progress; do
   start "$roms"
+  before=$(romsizes)
   xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 5 "$slow"
   xdotool key --clearmodifiers Return
@@ -217,12 +221,17 @@ for target in window progress window progress; do
   fi
   closed=no
   for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || { closed=yes; break; }; sleep 0.1; done
-  if [ $closed = yes ]; then
-    wait "$app" && echo "ok: Alt+F4 on the $target during a listing closes it" ||
-      fail "tavrel exited with status $? after Alt+F4 on the $target"
-  else
+  if [ $closed = no ]; then
     fail "Alt+F4 on the $target during a listing did not close the window"
     kill "$app"
+    continue
+  fi
+  wait "$app" || fail "tavrel exited with status $? after Alt+F4 on the $target"
+  analysed=$(($(romsizes) - before))
+  if [ "$analysed" -lt 6000 ]; then
+    echo "ok: Alt+F4 on the $target stopped the listing ($analysed of 6000 images) and closed the window"
+  else
+    fail "Alt+F4 on the $target came after the listing had ended ($analysed images): nothing shows it stopped"
   fi
 done
 
