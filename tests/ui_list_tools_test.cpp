@@ -442,16 +442,9 @@ TEST_F(ListTools, TextsFollowTheUsersLanguage) {
 TEST_F(ListTools, ClosingDuringWorkCancelsThenCloses) {
     for (const bool toProgress : {false, true}) {
         SCOPED_TRACE(toProgress ? "progress dialog" : "window");
-        std::atomic<bool> released{true};  // the first listing runs through
-        testing::HookedEnumerator held;
-        held.beforeNext = [&](int call) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (call == 3 && !released && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        };
-        auto window = Open(&held);
-        released = false;
+        HeldAtThirdEntry entries;  // the first listing runs through
+        auto window = Open(&entries);
+        entries.held = true;
         RunWhen close([&] { return ProgressShown(*window); }, [&] {
             ProgressDialog* progress = window->ActiveProgressDialog();
             QCloseEvent request;
@@ -459,7 +452,7 @@ TEST_F(ListTools, ClosingDuringWorkCancelsThenCloses) {
             EXPECT_FALSE(request.isAccepted()) << "nothing closes before the work has stopped";
             EXPECT_FALSE(progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled());
             EXPECT_TRUE(window->isVisible());
-            released = true;
+            entries.held = false;
         });
         TypeFolder(*window, QString::fromStdString(folder + "/"), Qt::Key_Return);
         EXPECT_TRUE(close.done);

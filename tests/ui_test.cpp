@@ -473,16 +473,9 @@ TEST_F(Window, CancellingAScan) {
     for (const bool escape : {false, true}) {
         // The scan is held at its third entry until cancel has been pressed,
         // so the stop lands at a known place.
-        std::atomic<bool> pressed{true};  // the first listing runs through
-        testing::HookedEnumerator held;
-        held.beforeNext = [&](int call) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (call == 3 && !pressed && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        };
-        auto window = Open(&held);
-        pressed = false;
+        HeldAtThirdEntry entries;  // the first listing runs through
+        auto window = Open(&entries);
+        entries.held = true;
         RunWhen check([&] { return ProgressShown(*window); }, [&] {
             ProgressDialog* progress = window->ActiveProgressDialog();
             EXPECT_EQ(progress->windowTitle(), QStringLiteral("処理中"));
@@ -500,7 +493,7 @@ TEST_F(Window, CancellingAScan) {
             }
             EXPECT_FALSE(button->isEnabled()) << "pressed once, it says so";
             EXPECT_TRUE(progress->findChild<QLabel*>(QStringLiteral("stoppingLabel"))->isVisible());
-            pressed = true;
+            entries.held = false;
         });
         TypeFolder(*window, QString::fromStdString(folder + "/"), Qt::Key_Return);
         EXPECT_TRUE(check.done);

@@ -143,6 +143,21 @@ private:
     std::FILE* stream_;
 };
 
+// A directory enumeration that holds a listing at its third entry while
+// `held` is set (20 s at most), so that a stop lands at a known place.
+class HeldAtThirdEntry : public testing::HookedEnumerator {
+public:
+    HeldAtThirdEntry() {
+        beforeNext = [this](int call) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (call == 3 && held && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        };
+    }
+    std::atomic<bool> held{false};
+};
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
