@@ -281,18 +281,22 @@ void MainDialog::AfterListing() {
     list_->scrollToTop();
     list_->horizontalScrollBar()->setValue(0);
     if (dats_ != nullptr) {
-        DatTally tally(*dats_);
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            if (model_->CellBytes(row, 1) == "File") {
-                tally.Row(model_->CellBytes(row, 0), model_->CellBytes(row, static_cast<int>(kDatColumn)));
-            }
-        }
-        gamesFound_ = tally.FoundGames();
+        gamesFound_ = TallyListedRows().FoundGames();
     } else {
         gamesFound_.clear();
     }
     UpdateCounts();
     UpdateSelectedPath();
+}
+
+DatTally MainDialog::TallyListedRows() const {
+    DatTally tally(*dats_);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->CellBytes(row, 1) == "File") {
+            tally.Row(model_->CellBytes(row, 0), model_->CellBytes(row, static_cast<int>(kDatColumn)));
+        }
+    }
+    return tally;
 }
 
 void MainDialog::UpdateCounts() {
@@ -460,13 +464,7 @@ void MainDialog::SaveList() {
 
 void MainDialog::ShowMissingGames() {
     if (Busy() || dats_ == nullptr || dats_->Dats().empty()) return;
-    DatTally tally(*dats_);
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->CellBytes(row, 1) == "File") {
-            tally.Row(model_->CellBytes(row, 0), model_->CellBytes(row, static_cast<int>(kDatColumn)));
-        }
-    }
-    std::vector<DatTally::Game> games = tally.Games();
+    std::vector<DatTally::Game> games = TallyListedRows().Games();
     std::erase_if(games, [](const DatTally::Game& game) { return !game.files.empty(); });
     auto* dialog = new MissingGamesDialog(dats_, std::move(games), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

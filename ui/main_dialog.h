@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "collections/dat_file.h"
+#include "collections/dat_tally.h"
 #include "ui/dat_loader.h"
 #include "listing/directory_enumeration.h"
 #include "listing/folder_state.h"
@@ -126,6 +127,8 @@ private:
     // Listed rows of the selection, in shown order.
     std::vector<int> SelectedListedRows() const;
     std::vector<int> ShownListedRows() const;
+    // What of the DATs the listed file rows hold (DATs loaded).
+    DatTally TallyListedRows() const;
     void UpdateCounts();
     void UpdateSelectedPath();
     void OnDatsLoaded(const DatLoad& load);
