@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <isa-l/crc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,18 @@
 
 #include "analysis/read_only_file.h"
 #include "collections/gzip_stream.h"
+
+// libarchive checks every 7z and zip member against its CRC-32 with zlib's
+// crc32(), several times slower than ISA-L's folding routine: in a solid 7z
+// it took a quarter of the reading. Defined here, in every program that
+// reads archives, this crc32() comes before zlib's wherever a library looks
+// the name up (the dynamic linker searches the program first), so those
+// checks run at ISA-L's speed. The same function as zlib's, with the same
+// answer for a null buffer.
+extern "C" unsigned long crc32(unsigned long crc, const unsigned char* bytes, unsigned int count) {
+    if (bytes == nullptr) return 0;
+    return crc32_gzip_refl(static_cast<std::uint32_t>(crc), bytes, count);
+}
 
 namespace tavrel {
 

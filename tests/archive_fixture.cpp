@@ -21,8 +21,9 @@ bool WriteArchive(const std::string& path, const std::string& kind, const std::v
             ok = ok && archive_write_set_options(a, "zip:encryption=zipcrypt") == ARCHIVE_OK &&
                  archive_write_set_passphrase(a, passphrase.c_str()) == ARCHIVE_OK;
         }
-    } else if (kind == "7z") {
+    } else if (kind == "7z" || kind == "7z-store") {
         ok = archive_write_set_format_7zip(a) == ARCHIVE_OK;
+        if (kind == "7z-store") ok = ok && archive_write_set_options(a, "7zip:compression=store") == ARCHIVE_OK;
     } else if (kind == "gz") {
         ok = archive_write_set_format_raw(a) == ARCHIVE_OK && archive_write_add_filter_gzip(a) == ARCHIVE_OK;
     } else {

@@ -14,7 +14,7 @@ struct ArchiveMember {
     Bytes bytes;
 };
 
-// `kind`: "zip", "zip-store", "7z", "tar", "tar.gz", "tar.bz2", "tar.xz",
+// `kind`: "zip", "zip-store", "7z", "7z-store", "tar", "tar.gz", "tar.bz2", "tar.xz",
 // "gz" (one member, its name unused). A non-empty `passphrase` encrypts zip
 // members. Returns false when libarchive cannot write it.
 bool WriteArchive(const std::string& path, const std::string& kind, const std::vector<ArchiveMember>& members,

@@ -2,10 +2,13 @@
 // damaged, encrypted, oversized and odd archives.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <unistd.h>
 
 #include "analysis/diagnostics.h"
@@ -137,6 +140,15 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
         file.seekp(static_cast<std::streamoff>(second + 11 + 0x300));
         file.put('\x5A');
     }
+    // The same in a 7z, whose stored members lie one after another past
+    // its 32-byte signature header.
+    const std::string bad7z = folder + "/bad-crc.7z";
+    ASSERT_TRUE(WriteArchive(bad7z, "7z-store", {{"good.bin", good}, {"flipped.bin", good}, {"after.bin", good}}));
+    {
+        std::fstream file(bad7z, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(32 + good.size() + 0x300));
+        file.put('\x5A');
+    }
     // A zip cut in half.
     const std::string cut = folder + "/cut.zip";
     ASSERT_TRUE(WriteArchive(cut, "zip", {{"first.bin", Image(1, 22)}, {"second.bin", Image(1, 23)}}));
@@ -162,13 +174,21 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
     const testing::FolderListing listing = ListFolder(folder, 2);
     Names names;
     for (const testing::StoredRow& row : listing.rows) names.push_back(row.cells[0]);
-    Names expected = {"..", "bad-crc.zip#good.bin", "bad-crc.zip#after.bin", "bomb.zip#small.bin", "cut.zip#first.bin",
+    Names expected = {"..",
+                      "bad-crc.7z#good.bin",
+                      "bad-crc.7z#after.bin",
+                      "bad-crc.zip#good.bin",
+                      "bad-crc.zip#after.bin",
+                      "bomb.zip#small.bin",
+                      "cut.zip#first.bin",
                       "loose.bin"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(listing.problems.size(), canEncrypt ? 4u : 3u);
+    EXPECT_EQ(listing.problems.size(), canEncrypt ? 5u : 4u);
     std::map<std::string, std::string> problems(listing.problems.begin(), listing.problems.end());
-    EXPECT_EQ(problems.count(folder + "/bad-crc.zip#flipped.bin"), 1u);
-    EXPECT_NE(problems[folder + "/bad-crc.zip#flipped.bin"].find("damaged"), std::string::npos);
+    for (const char* flipped : {"/bad-crc.zip#flipped.bin", "/bad-crc.7z#flipped.bin"}) {
+        EXPECT_EQ(problems.count(folder + flipped), 1u) << flipped;
+        EXPECT_NE(problems[folder + flipped].find("damaged"), std::string::npos) << flipped;
+    }
     EXPECT_EQ(problems[folder + "/bomb.zip#huge.bin"], "larger than 64 MiB, passed over");
     EXPECT_EQ(problems.count(folder + "/cut.zip#second.bin"), 1u) << "the cut-off member is named, once";
     EXPECT_EQ(problems.count(folder + "/cut.zip"), 0u);
@@ -192,6 +212,40 @@ TEST_F(Archives, TheReportToolNamesDamagedMembers) {
     const testing::ProcessResult file = testing::RunProcess({TAVREL_REPORT_PATH, bomb});
     EXPECT_EQ(file.exitCode, 1);
     EXPECT_NE(file.out.find("\n" + bomb + "#ok.bin\tFile\t"), std::string::npos) << file.out;
+}
+
+// libarchive's member checks call crc32() by name: the program's own, ISA-L
+// based one is what that name finds, and it answers as zlib's does.
+TEST(ArchiveCrc32, TheProgramsCrc32TakesZlibsPlaceWithZlibsResults) {
+    using Crc32 = unsigned long (*)(unsigned long, const unsigned char*, unsigned int);
+    void* zlib = ::dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(zlib, nullptr) << ::dlerror();
+    const auto zlibs = reinterpret_cast<Crc32>(::dlsym(zlib, "crc32"));
+    const auto found = reinterpret_cast<Crc32>(::dlsym(RTLD_DEFAULT, "crc32"));
+    ASSERT_NE(zlibs, nullptr);
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found, zlibs) << "the name still finds zlib's crc32";
+
+    // A null buffer answers 0 whatever the CRC so far (the start value).
+    for (unsigned long start : {0ul, 1ul, 0xFFFFFFFFul, 0x123456789ul}) {
+        EXPECT_EQ(found(start, nullptr, 0), zlibs(start, nullptr, 0)) << start;
+        EXPECT_EQ(found(start, nullptr, 10), zlibs(start, nullptr, 10)) << start;
+    }
+    std::mt19937 random(13);
+    Bytes bytes(100000 + 64);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t offset = random() % 64;
+        const unsigned length = round < 64 ? static_cast<unsigned>(round) : static_cast<unsigned>(random() % 100001);
+        const unsigned long start = round % 3 == 0 ? 0ul : random() | (round % 3 == 1 ? 0ul : 0xABCD00000000ul);
+        EXPECT_EQ(found(start, bytes.data() + offset, length), zlibs(start, bytes.data() + offset, length))
+            << "offset " << offset << ", length " << length << ", start " << start;
+        // Chained in two parts as a reader calls it, block by block.
+        const unsigned split = length / 3;
+        EXPECT_EQ(found(found(0, bytes.data() + offset, split), bytes.data() + offset + split, length - split),
+                  zlibs(0, bytes.data() + offset, length));
+    }
+    ::dlclose(zlib);
 }
 
 }  // namespace
