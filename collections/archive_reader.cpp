@@ -11,7 +11,9 @@
 #include <locale.h>
 
 #include "analysis/read_only_file.h"
+#include "collections/archive_budget.h"
 #include "collections/gzip_stream.h"
+#include "collections/zip_members.h"
 
 // libarchive checks every 7z and zip member against its CRC-32 with zlib's
 // crc32(), several times slower than ISA-L's folding routine: in a solid 7z
@@ -242,29 +244,17 @@ public:
 private:
     enum class Outcome { kRead, kTooLarge, kDamaged, kGivenUp };
 
-    static std::string Size(std::uint64_t bytes) {
-        return bytes >= (1ull << 30) && bytes % (1ull << 30) == 0 ? std::to_string(bytes >> 30) + " GiB"
-                                                                   : std::to_string(bytes >> 20) + " MiB";
-    }
-    std::string TooLarge() const { return "larger than " + Size(callbacks_.limits.member) + ", passed over"; }
+    std::string TooLarge() const { return TooLargeText(callbacks_.limits); }
 
     bool Stopped() const { return callbacks_.stopped && callbacks_.stopped(); }
 
     // Counts inflated bytes against the budget; false (the archive named as
     // passed over) once it is spent.
     bool Count(std::uint64_t bytes) {
-        const ArchiveLimits& limits = callbacks_.limits;
-        inflated_ += bytes;
-        if (inflated_ > limits.inflateCap) {
-            callbacks_.problem("", true, "passed over: it inflates to more than " + Size(limits.inflateCap));
-            return false;
-        }
-        if (inflated_ > limits.inflateFloor + limits.inflateRatio * source_.consumed()) {
-            callbacks_.problem("", true, "passed over: it inflates to more than " +
-                                             std::to_string(limits.inflateRatio) + " times its size");
-            return false;
-        }
-        return true;
+        const std::string spent = budget_.Count(bytes, source_.consumed());
+        if (spent.empty()) return true;
+        callbacks_.problem("", true, spent);
+        return false;
     }
 
     // Reads the current member into a buffer of `capacity` bytes, grown only
@@ -327,7 +317,7 @@ private:
     archive* a_;
     Source& source_;
     const ArchiveCallbacks& callbacks_;
-    std::uint64_t inflated_ = 0;
+    InflateBudget budget_{callbacks_.limits};
 };
 
 }  // namespace
@@ -364,6 +354,10 @@ bool ReadArchive(const ReadOnlyFile& file, std::string_view name, const ArchiveC
     const std::int64_t headSize = file.ReadAt(0, head, sizeof head);
     if (headSize <= 0 || !LooksLikeArchive(head, static_cast<std::size_t>(headSize))) return false;
     const auto known = static_cast<std::size_t>(headSize);
+    if ((StartsWith(head, known, "PK\x03\x04") || StartsWith(head, known, "PK\x05\x06")) &&
+        ReadZipMembers(file, callbacks) == ZipRead::kRead) {
+        return true;
+    }
 
     const Utf8Names utf8Names;
     auto source = std::make_unique<Source>(file, IsGzip(head, known));

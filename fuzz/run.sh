@@ -20,7 +20,8 @@ build() {  # two compilers at a time
   clang++ $flags -o "$out/header_fuzz" fuzz/header_fuzz.cpp $analysis $report -lisal &
   local b=$!
   wait $a && wait $b || return 1
-  clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_reader.cpp collections/gzip_stream.cpp $analysis -lisal -larchive &
+  clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_budget.cpp collections/archive_reader.cpp \
+    collections/gzip_stream.cpp collections/zip_members.cpp $analysis -lisal -larchive -ldeflate &
   a=$!
   clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_file.cpp $analysis -lisal -lpugixml || return 1
   clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp \

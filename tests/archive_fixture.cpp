@@ -134,32 +134,35 @@ Bytes TarHeader(const std::string& name, std::uint64_t size) {
     return header;
 }
 
-Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members) {
+Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vector<std::uint32_t>& offsets) {
     Bytes zip;
     Bytes directory;
-    for (const DeflatedMember& member : members) {
-        const auto offset = static_cast<std::uint32_t>(zip.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const DeflatedMember& member = members[i];
+        const auto offset = i < offsets.size() ? offsets[i] : static_cast<std::uint32_t>(zip.size());
         for (Bytes* out : {&zip, &directory}) {
             const bool central = out == &directory;
+            const std::string& name = central || member.localName.empty() ? member.name : member.localName;
             Put32(*out, central ? 0x02014b50 : 0x04034b50);
-            if (central) Put16(*out, 20);  // made by
-            Put16(*out, 20);               // needed
-            Put16(*out, 0);                // flags
-            Put16(*out, 8);                // deflate
-            Put32(*out, 0);                // time and date
+            if (central) Put16(*out, member.madeBy);
+            Put16(*out, 20);  // needed
+            Put16(*out, member.flags);
+            Put16(*out, member.method);
+            Put32(*out, 0);  // time and date
             Put32(*out, member.crc);
             Put32(*out, static_cast<std::uint32_t>(member.deflated->size()));
             Put32(*out, static_cast<std::uint32_t>(member.size));
-            Put16(*out, static_cast<unsigned>(member.name.size()));
-            Put16(*out, 0);  // extra
+            Put16(*out, static_cast<unsigned>(name.size()));
+            Put16(*out, static_cast<unsigned>(member.extra.size()));
             if (central) {
                 Put16(*out, 0);  // comment
                 Put16(*out, 0);  // disk
                 Put16(*out, 0);  // internal attributes
-                Put32(*out, 0);  // external attributes
+                Put32(*out, member.attributes);
                 Put32(*out, offset);
             }
-            out->insert(out->end(), member.name.begin(), member.name.end());
+            out->insert(out->end(), name.begin(), name.end());
+            out->insert(out->end(), member.extra.begin(), member.extra.end());
         }
         zip.insert(zip.end(), member.deflated->begin(), member.deflated->end());
     }

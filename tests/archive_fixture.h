@@ -33,12 +33,22 @@ Bytes TarHeader(const std::string& name, std::uint64_t size);
 
 // A zip written by hand from members already deflated: their data need not be
 // made again for each copy, so a zip of many large members costs nothing.
+// The fields after `size` make the odd zips other tools write: stored
+// members, flags (0x0800 UTF-8 name, 0x0008 sizes after the data), Unix
+// modes, extra fields, a local header that disagrees with the directory.
 struct DeflatedMember {
     std::string name;
-    const Bytes* deflated;
+    const Bytes* deflated;  // the member's data as stored in the zip
     std::uint32_t crc;
     std::uint64_t size;
+    unsigned method = 8;
+    unsigned flags = 0;
+    unsigned madeBy = 20;         // MS-DOS; 0x031E is Unix
+    std::uint32_t attributes = 0;  // external: a Unix mode in the high half
+    Bytes extra{};                 // in both headers
+    std::string localName{};       // when not empty, the local header's name
 };
-Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members);
+// `offsets`, when given, overrides the directory's local header offsets in turn.
+Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vector<std::uint32_t>& offsets = {});
 
 }  // namespace tavrel::testing

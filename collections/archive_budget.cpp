@@ -1,0 +1,27 @@
+#include "collections/archive_budget.h"
+
+namespace tavrel {
+
+namespace {
+
+std::string SizeText(std::uint64_t bytes) {
+    return bytes >= (1ull << 30) && bytes % (1ull << 30) == 0 ? std::to_string(bytes >> 30) + " GiB"
+                                                               : std::to_string(bytes >> 20) + " MiB";
+}
+
+}  // namespace
+
+std::string TooLargeText(const ArchiveLimits& limits) {
+    return "larger than " + SizeText(limits.member) + ", passed over";
+}
+
+std::string InflateBudget::Count(std::uint64_t bytes, std::uint64_t consumed) {
+    inflated_ += bytes;
+    if (inflated_ > limits_.inflateCap) return "passed over: it inflates to more than " + SizeText(limits_.inflateCap);
+    if (inflated_ > limits_.inflateFloor + limits_.inflateRatio * consumed) {
+        return "passed over: it inflates to more than " + std::to_string(limits_.inflateRatio) + " times its size";
+    }
+    return {};
+}
+
+}  // namespace tavrel

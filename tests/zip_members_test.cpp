@@ -1,0 +1,295 @@
+// Zips read from their central directory and inflated whole: the zips taken
+// give what libarchive gives, the others are left to it untouched, and
+// damaged members, limits and a stop are handled as for any archive.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <clocale>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "analysis/read_only_file.h"
+#include "collections/archive_budget.h"
+#include "collections/archive_reader.h"
+#include "collections/zip_members.h"
+#include "tests/archive_fixture.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::ArchiveMember;
+using testing::Bytes;
+using testing::DeflatedMember;
+using testing::TempDir;
+using Members = std::vector<std::pair<std::string, Bytes>>;
+using Problems = std::vector<std::pair<std::string, std::string>>;
+
+constexpr unsigned kUnix = 0x031E;
+constexpr std::uint32_t kRegular = 0100644u << 16;
+
+Bytes Pattern(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((i * 7 + seed) % 251 ^ (i >> 9));
+    return bytes;
+}
+
+Bytes FileBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+struct ZipResult {
+    ZipRead read = ZipRead::kDeclined;
+    Members members;
+    Problems problems;
+};
+
+ZipResult ReadDirectly(const ReadOnlyFile& file, const ArchiveLimits& limits = {}, int stopAfter = -1) {
+    ZipResult result;
+    ArchiveCallbacks callbacks;
+    callbacks.limits = limits;
+    callbacks.member = [&](const std::string& name, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+        result.members.emplace_back(name, Bytes(bytes.get(), bytes.get() + size));
+    };
+    callbacks.problem = [&](const std::string& name, bool archiveItself, const std::string& reason) {
+        result.problems.emplace_back(archiveItself ? "(archive)" : name, reason);
+    };
+    if (stopAfter >= 0) {
+        callbacks.stopped = [&] { return static_cast<int>(result.members.size()) >= stopAfter; };
+    }
+    result.read = ReadZipMembers(file, callbacks);
+    return result;
+}
+
+// What libarchive's own zip reader makes of the file, read in a UTF-8 locale.
+Members ThroughLibarchive(const std::string& path) {
+    Members members;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    EXPECT_EQ(archive_read_open_filename(a, path.c_str(), 1 << 16), ARCHIVE_OK) << archive_error_string(a);
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        if (archive_entry_filetype(entry) != AE_IFREG) continue;
+        Bytes bytes(static_cast<std::size_t>(archive_entry_size(entry)));
+        EXPECT_EQ(archive_read_data(a, bytes.data(), bytes.size()), static_cast<la_ssize_t>(bytes.size()));
+        members.emplace_back(archive_entry_pathname_utf8(entry), std::move(bytes));
+    }
+    archive_read_free(a);
+    return members;
+}
+
+class ZipMembers : public ::testing::Test {
+protected:
+    void SetUp() override { std::setlocale(LC_CTYPE, "C.UTF-8"); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+
+    // A member of `data`, deflated (or stored with method 0), its fields as
+    // given; the compressed bytes are kept for the test's length.
+    DeflatedMember Member(const std::string& name, const Bytes& data, unsigned method = 8) {
+        kept_.push_back(method == 8 ? testing::Deflate(data) : data);
+        return {.name = name, .deflated = &kept_.back(), .crc = testing::Crc32Of(data), .size = data.size(), .method = method};
+    }
+
+    TempDir dir_;
+    std::deque<Bytes> kept_;
+};
+
+const std::string kJapanese = "\xe3\x81\xb7\xe3\x82\x88 (Japan).md";  // ぷよ
+
+// The zips it takes give the members libarchive gives: same names, same
+// bytes, same order, from a file and from memory alike.
+TEST_F(ZipMembers, TakesZipsAndGivesWhatLibarchiveGives) {
+    const Bytes image = Pattern(0x20000, 1);
+    const Bytes small = Pattern(3000, 2);
+    const Bytes empty;
+    std::vector<std::pair<std::string, std::string>> cases;  // name, path
+
+    // libarchive's writer: sizes after the data, timestamp and owner extras,
+    // a UTF-8 name.
+    for (const char* kind : {"zip", "zip-store"}) {
+        const std::string path = (dir_.path() / (std::string(kind) + ".zip")).string();
+        ASSERT_TRUE(testing::WriteArchive(path, kind, {{"a.bin", image}, {kJapanese, small}, {"empty.bin", empty}}));
+        cases.emplace_back(kind, path);
+    }
+    // Written as Python's zipfile and Info-ZIP write them on Unix: modes, a
+    // folder, a flagged UTF-8 name, members in the directory out of file order.
+    {
+        DeflatedMember folder = Member("d/", empty, 0);
+        folder.madeBy = kUnix;
+        folder.attributes = 040755u << 16;
+        DeflatedMember first = Member("d/first.bin", image);
+        DeflatedMember second = Member("d/" + kJapanese, small);
+        for (DeflatedMember* m : {&first, &second}) {
+            m->madeBy = kUnix;
+            m->attributes = kRegular;
+        }
+        second.flags = 0x0800;
+        second.extra = {0x55, 0x54, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};  // a modification time
+        Bytes zip = testing::MakeDeflatedZip({folder, first, second});
+        cases.emplace_back("unix", dir_.Write("unix.zip", zip));
+    }
+    // MS-DOS attributes: the folder bit, an empty deflated member.
+    {
+        DeflatedMember folder = Member("old", empty, 0);
+        folder.attributes = 0x10;
+        cases.emplace_back("dos", dir_.Write("dos.zip", testing::MakeDeflatedZip({Member("GAME.BIN", image), folder,
+                                                                                   Member("EMPTY.BIN", empty)})));
+    }
+    cases.emplace_back("no members", dir_.Write("none.zip", testing::MakeDeflatedZip({})));
+
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        const Members expected = ThroughLibarchive(path);
+        const ZipResult fromFile = ReadDirectly(ReadOnlyFile(path.c_str()));
+        EXPECT_EQ(fromFile.read, ZipRead::kRead);
+        EXPECT_EQ(fromFile.problems, Problems{});
+        EXPECT_EQ(fromFile.members, expected);
+        const Bytes bytes = FileBytes(path);
+        auto memory = std::make_unique<unsigned char[]>(bytes.size() + 1);
+        std::copy(bytes.begin(), bytes.end(), memory.get());
+        const ZipResult fromMemory = ReadDirectly(ReadOnlyFile(std::move(memory), bytes.size()));
+        EXPECT_EQ(fromMemory.members, expected);
+    }
+    EXPECT_EQ(ThroughLibarchive(cases[2].second).size(), 2u) << "the folder is no member";
+}
+
+// Zips it cannot vouch for are left whole to libarchive, having reported
+// nothing; the archive reader then still gives their rows.
+TEST_F(ZipMembers, LeavesOtherZipsToLibarchive) {
+    const Bytes image = Pattern(0x8000, 3);
+    std::vector<std::pair<std::string, Bytes>> cases;
+    const auto one = [&](const std::string& what, DeflatedMember member) {
+        cases.emplace_back(what, testing::MakeDeflatedZip({Member("plain.bin", image), std::move(member)}));
+    };
+    one("name in no said encoding", Member("\x82\xd5\x82\xe6.bin", image));  // Shift JIS, unflagged
+    DeflatedMember invalid = Member("bad\xff.bin", image);
+    invalid.flags = 0x0800;
+    one("flagged UTF-8 that is not", invalid);
+    DeflatedMember link = Member("link.bin", Bytes{'p', 'l', 'a', 'i', 'n'}, 0);
+    link.madeBy = kUnix;
+    link.attributes = 0120777u << 16;
+    one("symbolic link", link);
+    DeflatedMember zip64 = Member("big.bin", image);
+    zip64.extra = {0x01, 0x00, 0x00, 0x00};
+    one("zip64 extra", zip64);
+    DeflatedMember unicodePath = Member("name.bin", image);
+    unicodePath.extra = {0x75, 0x70, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
+    one("Info-ZIP Unicode path", unicodePath);
+    DeflatedMember bzip2 = Member("bz.bin", image);
+    bzip2.method = 12;
+    one("bzip2 method", bzip2);
+    DeflatedMember encrypted = Member("secret.bin", image);
+    encrypted.flags = 0x0001;
+    one("encrypted", encrypted);
+    DeflatedMember renamed = Member("central.bin", image);
+    renamed.localName = "CENTRAL.BIN";  // the same length
+    one("local name differs", renamed);
+    DeflatedMember system = Member("mac.bin", image);
+    system.madeBy = 0x1314;  // OS X
+    one("other system", system);
+    {
+        const Bytes zip = testing::MakeDeflatedZip({Member("a.bin", image), Member("b.bin", image)}, {0, 0});
+        cases.emplace_back("two entries, one local header", zip);
+    }
+    {
+        Bytes zip = testing::MakeDeflatedZip({Member("a.bin", image)});
+        cases.emplace_back("cut off", Bytes(zip.begin(), zip.end() - 10));
+        Bytes prefixed = zip;
+        prefixed.insert(prefixed.begin(), 2, 'M');
+        cases.emplace_back("offsets off by what is in front", prefixed);
+        zip.resize(zip.size() + 4, 'j');
+        cases.emplace_back("bytes past the end record", zip);
+    }
+    cases.emplace_back("not a zip", Bytes(5000, 'z'));
+
+    for (const auto& [what, zip] : cases) {
+        SCOPED_TRACE(what);
+        const std::string path = dir_.Write("odd.zip", zip);
+        const ZipResult result = ReadDirectly(ReadOnlyFile(path.c_str()));
+        EXPECT_EQ(result.read, ZipRead::kDeclined);
+        EXPECT_TRUE(result.members.empty());
+        EXPECT_TRUE(result.problems.empty());
+    }
+    // One of them read through the archive reader: libarchive names both.
+    const std::string path = dir_.Write("sjis.zip", cases[0].second);
+    std::vector<std::string> names;
+    ArchiveCallbacks callbacks;
+    callbacks.member = [&](const std::string& name, std::unique_ptr<unsigned char[]>, std::uint64_t) {
+        names.push_back(name);
+    };
+    callbacks.problem = [](const std::string&, bool, const std::string&) {};
+    EXPECT_TRUE(ReadArchive(ReadOnlyFile(path.c_str()), "sjis.zip", callbacks));
+    EXPECT_EQ(names, (std::vector<std::string>{"plain.bin", "\x82\xd5\x82\xe6.bin"}));
+}
+
+// A damaged member is named with what is wrong and passed over; the members
+// after it are read.
+TEST_F(ZipMembers, DamagedMembersAreNamedAndTheRestRead) {
+    const Bytes image = Pattern(0x8000, 4);
+    DeflatedMember badCrc = Member("crc.bin", image);
+    badCrc.crc ^= 1;
+    DeflatedMember garbage = Member("garbage.bin", image);
+    kept_.push_back(Bytes(garbage.deflated->size(), 0xFF));  // not deflate data (a reserved block type)
+    garbage.deflated = &kept_.back();
+    DeflatedMember longer = Member("longer.bin", image);
+    longer.size -= 1;
+    DeflatedMember shorter = Member("shorter.bin", image);
+    shorter.size += 1;
+    const std::string path = dir_.Write(
+        "damaged.zip", testing::MakeDeflatedZip({Member("first.bin", image), badCrc, garbage, longer, shorter,
+                                                 Member("last.bin", image)}));
+    const ZipResult result = ReadDirectly(ReadOnlyFile(path.c_str()));
+    EXPECT_EQ(result.read, ZipRead::kRead);
+    EXPECT_EQ(result.members, (Members{{"first.bin", image}, {"last.bin", image}}));
+    char crcText[64];
+    std::snprintf(crcText, sizeof crcText, "damaged: ZIP bad CRC: 0x%x should be 0x%x", testing::Crc32Of(image),
+                  testing::Crc32Of(image) ^ 1);
+    EXPECT_EQ(result.problems, (Problems{{"crc.bin", crcText},
+                                         {"garbage.bin", "damaged: ZIP decompression failed"},
+                                         {"longer.bin", "damaged: ZIP member larger than it says"},
+                                         {"shorter.bin", "damaged: ZIP member smaller than it says"}}));
+}
+
+// Members over the member limit are passed over without being inflated, the
+// budget gives up a bomb, and a stop ends the reading between members.
+TEST_F(ZipMembers, LimitsAndStopHold) {
+    const Bytes zeros(1 << 20, 0);
+    const Bytes image = Pattern(0x8000, 5);
+    ArchiveLimits limits;
+    limits.member = 1 << 19;
+    limits.inflateFloor = 1 << 20;
+    limits.inflateRatio = 10;
+    // Over the limit, and not deflate data: passing it over reads none of it.
+    DeflatedMember huge = Member("huge.bin", zeros);
+    kept_.push_back(Bytes(huge.deflated->size(), 0xFF));
+    huge.deflated = &kept_.back();
+    const std::string path = dir_.Write("limits.zip", testing::MakeDeflatedZip({huge, Member("image.bin", image)}));
+    const ZipResult passed = ReadDirectly(ReadOnlyFile(path.c_str()), limits);
+    EXPECT_EQ(passed.members, (Members{{"image.bin", image}}));
+    EXPECT_EQ(passed.problems, (Problems{{"huge.bin", TooLargeText(limits)}}));
+
+    // 1 MiB of zeros deflates to about 1 KiB: the second is past the budget.
+    limits.member = 2 << 20;
+    const std::string bomb = dir_.Write(
+        "bomb.zip", testing::MakeDeflatedZip({Member("image.bin", image), Member("z1", zeros), Member("z2", zeros),
+                                              Member("z3", zeros)}));
+    const ZipResult spent = ReadDirectly(ReadOnlyFile(bomb.c_str()), limits);
+    EXPECT_EQ(spent.read, ZipRead::kRead);
+    ASSERT_EQ(spent.members.size(), 2u);
+    EXPECT_EQ(spent.members[1].first, "z1");
+    EXPECT_EQ(spent.problems, (Problems{{"(archive)", "passed over: it inflates to more than 10 times its size"}}));
+
+    const ZipResult stopped = ReadDirectly(ReadOnlyFile(bomb.c_str()), {}, 1);
+    EXPECT_EQ(stopped.members.size(), 1u);
+    EXPECT_TRUE(stopped.problems.empty());
+}
+
+}  // namespace
+}  // namespace tavrel
