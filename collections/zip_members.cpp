@@ -172,7 +172,7 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
     for (std::size_t i = 0; i < entries->size(); ++i) {
         Entry& entry = (*entries)[i];
         const std::uint64_t next = i + 1 < entries->size() ? (*entries)[i + 1].offset : directoryOffset;
-        if (next - entry.offset < kLocalHeader + entry.name.size()) return false;
+        if (entry.offset > next || next - entry.offset < kLocalHeader + entry.name.size()) return false;
         unsigned char header[kLocalHeader];
         if (!ReadExactly(file, entry.offset, header, sizeof header)) return false;
         const std::size_t nameLength = Get16(header + 26);

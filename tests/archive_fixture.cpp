@@ -134,14 +134,16 @@ Bytes TarHeader(const std::string& name, std::uint64_t size) {
     return header;
 }
 
-Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vector<std::uint32_t>& offsets) {
+Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vector<std::uint32_t>& offsets,
+                      bool reversed) {
     Bytes zip;
-    Bytes directory;
+    std::vector<Bytes> records;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const DeflatedMember& member = members[i];
         const auto offset = i < offsets.size() ? offsets[i] : static_cast<std::uint32_t>(zip.size());
-        for (Bytes* out : {&zip, &directory}) {
-            const bool central = out == &directory;
+        Bytes& record = records.emplace_back();
+        for (Bytes* out : {&zip, &record}) {
+            const bool central = out == &record;
             const std::string& name = central || member.localName.empty() ? member.name : member.localName;
             Put32(*out, central ? 0x02014b50 : 0x04034b50);
             if (central) Put16(*out, member.madeBy);
@@ -166,6 +168,9 @@ Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vec
         }
         zip.insert(zip.end(), member.deflated->begin(), member.deflated->end());
     }
+    if (reversed) std::reverse(records.begin(), records.end());
+    Bytes directory;
+    for (const Bytes& record : records) directory.insert(directory.end(), record.begin(), record.end());
     const auto directoryOffset = static_cast<std::uint32_t>(zip.size());
     zip.insert(zip.end(), directory.begin(), directory.end());
     Put32(zip, 0x06054b50);

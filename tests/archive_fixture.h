@@ -48,7 +48,9 @@ struct DeflatedMember {
     Bytes extra{};                 // in both headers
     std::string localName{};       // when not empty, the local header's name
 };
-// `offsets`, when given, overrides the directory's local header offsets in turn.
-Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vector<std::uint32_t>& offsets = {});
+// `offsets`, when given, overrides the directory's local header offsets in
+// turn; `reversed` lists the members in the directory last first.
+Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vector<std::uint32_t>& offsets = {},
+                      bool reversed = false);
 
 }  // namespace tavrel::testing

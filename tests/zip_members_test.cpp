@@ -132,7 +132,7 @@ TEST_F(ZipMembers, TakesZipsAndGivesWhatLibarchiveGives) {
         }
         second.flags = 0x0800;
         second.extra = {0x55, 0x54, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};  // a modification time
-        Bytes zip = testing::MakeDeflatedZip({folder, first, second});
+        Bytes zip = testing::MakeDeflatedZip({folder, first, second}, {}, true);
         cases.emplace_back("unix", dir_.Write("unix.zip", zip));
     }
     // MS-DOS attributes: the folder bit, an empty deflated member.
@@ -157,7 +157,9 @@ TEST_F(ZipMembers, TakesZipsAndGivesWhatLibarchiveGives) {
         const ZipResult fromMemory = ReadDirectly(ReadOnlyFile(std::move(memory), bytes.size()));
         EXPECT_EQ(fromMemory.members, expected);
     }
-    EXPECT_EQ(ThroughLibarchive(cases[2].second).size(), 2u) << "the folder is no member";
+    const Members unix = ThroughLibarchive(cases[2].second);
+    ASSERT_EQ(unix.size(), 2u) << "the folder is no member";
+    EXPECT_EQ(unix[0].first, "d/first.bin") << "members come in file order";
 }
 
 // Zips it cannot vouch for are left whole to libarchive, having reported
