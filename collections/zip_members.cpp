@@ -119,8 +119,9 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
     const unsigned count = Get16(end + 10);
     const std::uint32_t directorySize = Get32(end + 12);
     const std::uint32_t directoryOffset = Get32(end + 16);
-    // One disk, no zip64 (whose values stand at all ones), the directory
-    // right before the end record and nothing in front of the first member.
+    // One disk, no zip64 (whose values stand at all ones), and the directory
+    // right before the end record, where its offset says: offsets count from
+    // the start of the file.
     if (Get16(end + 4) != 0 || Get16(end + 6) != 0 || Get16(end + 8) != count || count == 0xFFFF ||
         directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF ||
         std::uint64_t{directoryOffset} + directorySize != endOffset || directorySize > kLargestDirectory) {
