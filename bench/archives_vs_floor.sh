@@ -2,7 +2,9 @@
 # Times tavrel-report on compressed collections against the floor of each,
 # warm page cache, best of five, and prints the ratios:
 #   - 200 images, each in its own zip: against zlib inflating (and checking)
-#     the same members one after another on one core (Python's zipfile);
+#     the same members one after another on one core (Python's zipfile), and
+#     against libdeflate alone inflating them on one core (timed inside the
+#     process: no start-up, no reading, no checks);
 #   - the 200 images in one .tar.gz: against zlib inflating the stream;
 #   - the 200 images in one .7z: against libarchive's own bsdtar -xOf.
 # The images are 20 copies (each one byte apart) of every real image beside
@@ -66,6 +68,31 @@ with open(sys.argv[1], "rb") as f:
         while chunk:
             d.decompress(chunk, 1 << 18)
             chunk = d.unconsumed_tail' "$work/set.tar.gz")
+deflateAlone=$(python3 - "$work/zips" <<'PY'
+import ctypes, glob, struct, sys, time, zipfile
+lib = ctypes.CDLL("libdeflate.so.0")
+lib.libdeflate_alloc_decompressor.restype = ctypes.c_void_p
+lib.libdeflate_deflate_decompress.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_size_t, ctypes.c_void_p,
+                                              ctypes.c_size_t, ctypes.c_void_p]
+members = []  # each member's deflate data and size
+for path in sorted(glob.glob(sys.argv[1] + "/*.zip")):
+    data = open(path, "rb").read()
+    with zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            names, extra = struct.unpack("<HH", data[info.header_offset + 26:info.header_offset + 30])
+            start = info.header_offset + 30 + names + extra
+            members.append((data[start:start + info.compress_size], info.file_size))
+inflater = lib.libdeflate_alloc_decompressor()
+out = ctypes.create_string_buffer(max(size for _, size in members) + 1)
+def once():
+    start = time.perf_counter()
+    for packed, size in members:
+        if lib.libdeflate_deflate_decompress(inflater, packed, len(packed), out, size, None) != 0:
+            sys.exit("libdeflate could not inflate a member")
+    return time.perf_counter() - start
+print(f"{min(once() for _ in range(5)):.4f}")
+PY
+)
 zips=$(best "$build/tavrel-report" "$work/zips")
 zipsOne=$(best "$build/tavrel-report" --jobs 1 "$work/zips")
 tarGz=$(best "$build/tavrel-report" "$work/set.tar.gz")
@@ -76,6 +103,7 @@ printf 'cores %d; %d images, %d MiB loose, %.1f MiB zipped, %.1f MiB .tar.gz\n' 
 ratio() { echo "$1 / $2" | bc -l; }
 printf 'each in a zip: tavrel-report %s s, zlib on one core %s s: ratio %.2f (one worker %s s: %.2f)\n' \
   "$zips" "$zlibZips" "$(ratio "$zips" "$zlibZips")" "$zipsOne" "$(ratio "$zipsOne" "$zlibZips")"
+printf '               against libdeflate alone on one core %s s: ratio %.2f\n' "$deflateAlone" "$(ratio "$zips" "$deflateAlone")"
 printf 'one .tar.gz:   tavrel-report %s s, zlib stream %s s: ratio %.2f\n' "$tarGz" "$zlibTar" "$(ratio "$tarGz" "$zlibTar")"
 if [ "$have7z" = 1 ]; then
   sevenZip=$(best "$build/tavrel-report" "$work/set.7z")
