@@ -1,5 +1,6 @@
 // Cartridge images kept inside archives (.zip, .7z, .gz, .tar and the
-// compressed tars), read member by member into memory through libarchive.
+// compressed tars), read member by member into memory through libarchive
+// (ordinary zips straight from their directory: zip_members.h).
 // Nothing is written anywhere: no temporary file, no extraction.
 #pragma once
 
