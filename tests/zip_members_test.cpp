@@ -132,7 +132,14 @@ TEST_F(ZipMembers, TakesZipsAndGivesWhatLibarchiveGives) {
         }
         second.flags = 0x0800;
         second.extra = {0x55, 0x54, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};  // a modification time
-        Bytes zip = testing::MakeDeflatedZip({folder, first, second}, {}, true);
+        // A name ending in "/" is a folder whatever its mode says; no mode
+        // at all is a file.
+        DeflatedMember slash = Member("e/", small);
+        slash.madeBy = kUnix;
+        slash.attributes = kRegular;
+        DeflatedMember modeless = Member("modeless.bin", small);
+        modeless.madeBy = kUnix;
+        Bytes zip = testing::MakeDeflatedZip({folder, first, second, slash, modeless}, {}, true);
         cases.emplace_back("unix", dir_.Write("unix.zip", zip));
     }
     // MS-DOS attributes: the folder bit, an empty deflated member.
@@ -158,7 +165,7 @@ TEST_F(ZipMembers, TakesZipsAndGivesWhatLibarchiveGives) {
         EXPECT_EQ(fromMemory.members, expected);
     }
     const Members unix = ThroughLibarchive(cases[2].second);
-    ASSERT_EQ(unix.size(), 2u) << "the folder is no member";
+    ASSERT_EQ(unix.size(), 3u) << "the folders are no members";
     EXPECT_EQ(unix[0].first, "d/first.bin") << "members come in file order";
 }
 
