@@ -71,8 +71,8 @@ ReadOnlyFile::~ReadOnlyFile() {
 std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     if (!IsOpen()) return -1;
     // Nothing past the length taken at the open is read, however the file
-    // grows meanwhile.
-    if (offset >= length_) return 0;
+    // grows meanwhile; nothing at all (and nothing touched) for no bytes.
+    if (offset >= length_ || count == 0) return 0;
     count = static_cast<std::size_t>(std::min<std::uint64_t>(count, length_ - offset));
     auto* out = static_cast<unsigned char*>(buffer);
     std::size_t done = 0;
