@@ -182,21 +182,23 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
             Get16(header + 8) != entry.method || nameLength != entry.name.size()) {
             return false;
         }
-        // Sizes and CRC stand in the local header too unless a descriptor
-        // follows the data.
-        if ((entry.flags & 0x0008) == 0 &&
-            (Get32(header + 14) != entry.crc || Get32(header + 18) != entry.packed || Get32(header + 22) != entry.size)) {
-            return false;
-        }
-        std::string localName(nameLength, '\0');
-        if (!ReadExactly(file, entry.offset + kLocalHeader, reinterpret_cast<unsigned char*>(localName.data()),
-                         nameLength) ||
-            localName != entry.name) {
+        // Sizes and CRC in the local header are the directory's, or zero (as
+        // where a descriptor follows the data); libarchive warns of others.
+        const auto agrees = [](std::uint32_t local, std::uint32_t central) { return local == 0 || local == central; };
+        if (!agrees(Get32(header + 14), entry.crc) || !agrees(Get32(header + 18), entry.packed) ||
+            !agrees(Get32(header + 22), entry.size)) {
             return false;
         }
         entry.data = entry.offset + kLocalHeader + nameLength + extraLength;
         if (entry.data > next || next - entry.data < entry.packed) return false;
-        *consumed += kLocalHeader + nameLength;
+        // Its own name and extra fields, which libarchive reads too.
+        std::vector<unsigned char> local(nameLength + extraLength);
+        if (!ReadExactly(file, entry.offset + kLocalHeader, local.data(), local.size()) ||
+            std::memcmp(local.data(), entry.name.data(), nameLength) != 0 ||
+            !PlainExtra(local.data() + nameLength, extraLength)) {
+            return false;
+        }
+        *consumed += kLocalHeader + local.size();
     }
     return true;
 }

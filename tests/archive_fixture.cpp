@@ -145,6 +145,7 @@ Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vec
         for (Bytes* out : {&zip, &record}) {
             const bool central = out == &record;
             const std::string& name = central || member.localName.empty() ? member.name : member.localName;
+            const Bytes& extra = central || member.localExtra.empty() ? member.extra : member.localExtra;
             Put32(*out, central ? 0x02014b50 : 0x04034b50);
             if (central) Put16(*out, member.madeBy);
             Put16(*out, 20);  // needed
@@ -155,7 +156,7 @@ Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vec
             Put32(*out, static_cast<std::uint32_t>(member.deflated->size()));
             Put32(*out, static_cast<std::uint32_t>(member.size));
             Put16(*out, static_cast<unsigned>(name.size()));
-            Put16(*out, static_cast<unsigned>(member.extra.size()));
+            Put16(*out, static_cast<unsigned>(extra.size()));
             if (central) {
                 Put16(*out, 0);  // comment
                 Put16(*out, 0);  // disk
@@ -164,7 +165,7 @@ Bytes MakeDeflatedZip(const std::vector<DeflatedMember>& members, const std::vec
                 Put32(*out, offset);
             }
             out->insert(out->end(), name.begin(), name.end());
-            out->insert(out->end(), member.extra.begin(), member.extra.end());
+            out->insert(out->end(), extra.begin(), extra.end());
         }
         zip.insert(zip.end(), member.deflated->begin(), member.deflated->end());
     }

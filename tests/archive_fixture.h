@@ -47,6 +47,7 @@ struct DeflatedMember {
     std::uint32_t attributes = 0;  // external: a Unix mode in the high half
     Bytes extra{};                 // in both headers
     std::string localName{};       // when not empty, the local header's name
+    Bytes localExtra{};            // when not empty, the local header's extra fields
 };
 // `offsets`, when given, overrides the directory's local header offsets in
 // turn; `reversed` lists the members in the directory last first.

@@ -6,6 +6,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <deque>
@@ -43,6 +44,17 @@ Bytes Pattern(std::size_t size, unsigned seed) {
 Bytes FileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Where the `n`th local header (from 0) of a hand-made zip starts.
+std::size_t LocalHeader(const Bytes& zip, int n) {
+    const unsigned char signature[] = {'P', 'K', 3, 4};
+    auto at = zip.begin();
+    for (int i = 0; i <= n; ++i) {
+        if (i > 0) ++at;
+        at = std::search(at, zip.end(), std::begin(signature), std::end(signature));
+    }
+    return static_cast<std::size_t>(at - zip.begin());
 }
 
 struct ZipResult {
@@ -149,6 +161,13 @@ TEST_F(ZipMembers, TakesZipsAndGivesWhatLibarchiveGives) {
         cases.emplace_back("dos", dir_.Write("dos.zip", testing::MakeDeflatedZip({Member("GAME.BIN", image), folder,
                                                                                    Member("EMPTY.BIN", empty)})));
     }
+    // Zeros for the CRC and sizes in a local header, as writers streaming
+    // their output leave them.
+    {
+        Bytes zip = testing::MakeDeflatedZip({Member("zeros.bin", image), Member("after.bin", small)});
+        std::fill_n(zip.begin() + static_cast<std::ptrdiff_t>(LocalHeader(zip, 1)) + 14, 12, 0);
+        cases.emplace_back("zeros in a local header", dir_.Write("zeros.zip", zip));
+    }
     cases.emplace_back("no members", dir_.Write("none.zip", testing::MakeDeflatedZip({})));
 
     for (const auto& [what, path] : cases) {
@@ -200,6 +219,9 @@ TEST_F(ZipMembers, LeavesOtherZipsToLibarchive) {
     DeflatedMember renamed = Member("central.bin", image);
     renamed.localName = "CENTRAL.BIN";  // the same length
     one("local name differs", renamed);
+    DeflatedMember localExtra = Member("extra.bin", image);
+    localExtra.localExtra = {0x75, 0x78, 0x00, 0x00, 0x0B, 0x04, 0x00, 0x01};  // the second field runs past the end
+    one("local extra fields that do not parse", localExtra);
     DeflatedMember system = Member("mac.bin", image);
     system.madeBy = 0x1314;  // OS X
     one("other system", system);
@@ -215,6 +237,14 @@ TEST_F(ZipMembers, LeavesOtherZipsToLibarchive) {
         cases.emplace_back("offsets off by what is in front", prefixed);
         zip.resize(zip.size() + 4, 'j');
         cases.emplace_back("bytes past the end record", zip);
+    }
+    for (const int field : {14, 18, 22}) {  // CRC, compressed size, size
+        // Said to follow the data, and still not zero in the local header.
+        DeflatedMember described = Member("b.bin", image);
+        described.flags = 0x0008;
+        Bytes zip = testing::MakeDeflatedZip({Member("a.bin", image), described});
+        zip[LocalHeader(zip, 1) + static_cast<std::size_t>(field)] ^= 1;
+        cases.emplace_back("a local header's CRC or size differs, at " + std::to_string(field), zip);
     }
     cases.emplace_back("not a zip", Bytes(5000, 'z'));
 
