@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the four fuzz targets with clang (libFuzzer, AddressSanitizer,
+# Builds the five fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for SECONDS.
 #   fuzz/run.sh SECONDS [BUILD_FOLDER]
 # Seeds: synthetic images in all six layouts and, where they are present, the
@@ -24,6 +24,10 @@ build() {  # two compilers at a time
     collections/gzip_stream.cpp collections/zip_members.cpp $analysis -lisal -larchive -ldeflate &
   a=$!
   clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_file.cpp $analysis -lisal -lpugixml || return 1
+  wait $a || return 1
+  clang++ $flags -o "$out/zip_fuzz" fuzz/zip_fuzz.cpp collections/archive_budget.cpp collections/zip_members.cpp \
+    analysis/read_only_file.cpp analysis/utf8.cpp -lisal -larchive -ldeflate &
+  a=$!
   clang++ -std=c++20 -O1 -I. -DTAVREL_SOURCE_DIR=\"$PWD\" -o "$out/make_fixture" tests/make_fixture.cpp \
     tests/rom_fixture.cpp tests/archive_fixture.cpp -larchive -lz &
   b=$!
@@ -33,7 +37,7 @@ build() {  # two compilers at a time
 build || exit 1
 
 seeds=$out/seeds
-rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive" "$seeds/dat"
+rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive" "$seeds/dat" "$seeds/zip"
 printf '<?xml version="1.0"?>\n<datafile>\n<game name="A"><rom name="a.md" size="131072" crc="0a1b2c3d" sha1="00112233445566778899aabbccddeeff00112233"/></game>\n</datafile>\n' > "$seeds/dat/logiqx.xml"
 printf 'clrmamepro ( name "set" )\ngame (\n\tname "A"\n\trom ( name a.md size 131072 crc 0A1B2C3D sha1 00112233445566778899AABBCCDDEEFF00112233 )\n)\n' > "$seeds/dat/clrmamepro.dat"
 "$out/make_fixture" seeds "$seeds/analysis"
@@ -43,6 +47,7 @@ for archive in "$seeds"/archive.tmp/*; do
   case $archive in *.gz) first='\001' ;; *) first='\000' ;; esac
   { printf "$first"; cat "$archive"; } > "$seeds/archive/$(basename "$archive")"
 done
+cp "$seeds"/archive.tmp/*.zip "$seeds/zip/"
 rm -rf "$seeds/archive.tmp"
 if [ -d ../shared/roms ]; then
   for rom in ../shared/roms/*.bin; do head -c 65536 "$rom" > "$seeds/analysis/real-$(basename "$rom")"; done
@@ -51,18 +56,18 @@ for image in "$seeds"/analysis/*; do
   dd if="$image" of="$seeds/header/$(basename "$image")" bs=1 skip=256 count=257 status=none
 done
 
-mkdir -p "$out/corpus/analysis" "$out/corpus/header" "$out/corpus/archive" "$out/corpus/dat"
+mkdir -p "$out/corpus/analysis" "$out/corpus/header" "$out/corpus/archive" "$out/corpus/dat" "$out/corpus/zip"
 run() {
   local target=$1
   (cd "$out" && "./${target}_fuzz" -max_total_time="$seconds" -max_len=70000 -rss_limit_mb=2048 -print_final_stats=1 \
       "corpus/$target" "seeds/$target" 2>&1) | tee "$out/$target.log" | grep -E '^(stat::number_of_executed_units|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)' || true
 }
 status=0
-for target in analysis header archive dat; do
+for target in analysis header archive dat zip; do
   run "$target" &
 done
 wait
-for target in analysis header archive dat; do
+for target in analysis header archive dat zip; do
   if grep -qE '==[0-9]+==ERROR|deadly signal|SUMMARY: libFuzzer' "$out/$target.log"; then
     echo "FAIL: $target fuzzing found a fault (see $out/$target.log)"
     status=1

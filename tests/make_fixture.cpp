@@ -77,6 +77,19 @@ int ArchiveSeeds(const std::filesystem::path& folder) {
     for (const auto& [kind, name] : kinds) {
         if (!WriteArchive((folder / name).string(), kind, members)) return 1;
     }
+    // A zip as Unix tools write it: modes, a folder, a flagged UTF-8 name.
+    const Bytes deflated = Deflate(members[0].bytes);
+    const Bytes none;
+    DeflatedMember folderEntry{.name = "d/", .deflated = &none, .crc = 0, .size = 0, .method = 0};
+    DeflatedMember file{.name = "d/\xe3\x81\xb7.bin",
+                        .deflated = &deflated,
+                        .crc = Crc32Of(members[0].bytes),
+                        .size = members[0].bytes.size(),
+                        .flags = 0x0800};
+    for (DeflatedMember* entry : {&folderEntry, &file}) entry->madeBy = 0x031E;
+    folderEntry.attributes = 040755u << 16;
+    file.attributes = 0100644u << 16;
+    WriteFile(folder / "unix.zip", MakeDeflatedZip({folderEntry, file}));
     return WriteArchive((folder / "seed.gz").string(), "gz", {members[0]}) ? 0 : 1;
 }
 
