@@ -45,9 +45,10 @@ struct Entry {
 };
 
 // A name as libarchive gives it in a UTF-8 locale: ASCII, or flagged UTF-8
-// that is valid. Anything else is for libarchive to convert.
+// that is valid. Anything else is for libarchive to convert, as it turns
+// backslashes into slashes.
 bool PlainName(std::string_view name, bool flaggedUtf8) {
-    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+    if (name.empty() || name.find_first_of(std::string_view("\0\\", 2)) != std::string_view::npos) return false;
     for (std::size_t i = 0; i < name.size();) {
         if (static_cast<unsigned char>(name[i]) < 0x80) {
             ++i;

@@ -197,6 +197,7 @@ TEST_F(ZipMembers, LeavesOtherZipsToLibarchive) {
         cases.emplace_back(what, testing::MakeDeflatedZip({Member("plain.bin", image), std::move(member)}));
     };
     one("name in no said encoding", Member("\x82\xd5\x82\xe6.bin", image));  // Shift JIS, unflagged
+    one("backslash, which libarchive makes a slash", Member("dir\\game.bin", image));
     DeflatedMember invalid = Member("bad\xff.bin", image);
     invalid.flags = 0x0800;
     one("flagged UTF-8 that is not", invalid);
