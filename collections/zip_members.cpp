@@ -245,11 +245,15 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
                 if (ReadExactly(file, entry.data, packed.data(), entry.packed)) in = packed.data();
             }
             if (in != nullptr) {
+                std::size_t used = 0;
                 std::size_t out = 0;
-                const libdeflate_result result =
-                    libdeflate_deflate_decompress(inflater.get(), in, entry.packed, bytes.get(), entry.size, &out);
-                read = result == LIBDEFLATE_SUCCESS && out == entry.size;
-                if (!read) {
+                const libdeflate_result result = libdeflate_deflate_decompress_ex(
+                    inflater.get(), in, entry.packed, bytes.get(), entry.size, &used, &out);
+                read = result == LIBDEFLATE_SUCCESS && out == entry.size && used == entry.packed;
+                if (result == LIBDEFLATE_SUCCESS && out == entry.size && used != entry.packed) {
+                    fault = "damaged: ZIP compressed data is wrong size (read " + std::to_string(used) + ", expected " +
+                            std::to_string(entry.packed) + ")";
+                } else if (!read) {
                     fault = result == LIBDEFLATE_INSUFFICIENT_SPACE ? "damaged: ZIP member larger than it says"
                             : result == LIBDEFLATE_SUCCESS          ? "damaged: ZIP member smaller than it says"
                                                                     : "damaged: ZIP decompression failed";

@@ -282,9 +282,15 @@ TEST_F(ZipMembers, DamagedMembersAreNamedAndTheRestRead) {
     longer.size -= 1;
     DeflatedMember shorter = Member("shorter.bin", image);
     shorter.size += 1;
+    // Its deflate data ends before the compressed size the zip gives.
+    DeflatedMember padded = Member("padded.bin", image);
+    kept_.push_back(*padded.deflated);
+    kept_.back().resize(kept_.back().size() + 16, 0);
+    const std::size_t deflatedSize = padded.deflated->size();
+    padded.deflated = &kept_.back();
     const std::string path = dir_.Write(
         "damaged.zip", testing::MakeDeflatedZip({Member("first.bin", image), badCrc, garbage, longer, shorter,
-                                                 Member("last.bin", image)}));
+                                                 padded, Member("last.bin", image)}));
     const ZipResult result = ReadDirectly(ReadOnlyFile(path.c_str()));
     EXPECT_EQ(result.read, ZipRead::kRead);
     EXPECT_EQ(result.members, (Members{{"first.bin", image}, {"last.bin", image}}));
@@ -294,7 +300,10 @@ TEST_F(ZipMembers, DamagedMembersAreNamedAndTheRestRead) {
     EXPECT_EQ(result.problems, (Problems{{"crc.bin", crcText},
                                          {"garbage.bin", "damaged: ZIP decompression failed"},
                                          {"longer.bin", "damaged: ZIP member larger than it says"},
-                                         {"shorter.bin", "damaged: ZIP member smaller than it says"}}));
+                                         {"shorter.bin", "damaged: ZIP member smaller than it says"},
+                                         {"padded.bin", "damaged: ZIP compressed data is wrong size (read " +
+                                                            std::to_string(deflatedSize) + ", expected " +
+                                                            std::to_string(deflatedSize + 16) + ")"}}));
 }
 
 // Members over the member limit are passed over without being inflated, the
