@@ -89,6 +89,9 @@ bool Kind(unsigned madeBy, std::uint32_t attributes, const std::string& name, bo
             return false;
         }
     } else if (system == 0) {  // MS-DOS: the folder bit
+        // With the read-only bit too, libarchive loses the folder's type
+        // and makes it a file: for libarchive to read as it does.
+        if ((attributes & 0x11) == 0x11) return false;
         isFolder = isFolder || (attributes & 0x10) != 0;
     } else {
         return false;

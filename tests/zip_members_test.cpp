@@ -223,6 +223,9 @@ TEST_F(ZipMembers, LeavesOtherZipsToLibarchive) {
     DeflatedMember localExtra = Member("extra.bin", image);
     localExtra.localExtra = {0x75, 0x78, 0x00, 0x00, 0x0B, 0x04, 0x00, 0x01};  // the second field runs past the end
     one("local extra fields that do not parse", localExtra);
+    DeflatedMember readOnlyFolder = Member("old", image);
+    readOnlyFolder.attributes = 0x11;  // MS-DOS folder and read-only bits
+    one("MS-DOS read-only folder", readOnlyFolder);
     DeflatedMember system = Member("mac.bin", image);
     system.madeBy = 0x1314;  // OS X
     one("other system", system);
