@@ -62,13 +62,14 @@ bool PlainName(std::string_view name, bool flaggedUtf8) {
     return true;
 }
 
-// Extra fields that change what libarchive makes of an entry: zip64 sizes
-// and Info-ZIP's Unicode path. False also when the fields do not parse.
+// Extra fields that change what libarchive makes of an entry: zip64 sizes,
+// Info-ZIP's Unicode path, and the experimental "xl" field that can give a
+// file type. False also when the fields do not parse.
 bool PlainExtra(const unsigned char* extra, std::size_t size) {
     while (size >= 4) {
         const unsigned tag = Get16(extra);
         const unsigned length = Get16(extra + 2);
-        if (tag == 0x0001 || tag == 0x7075) return false;
+        if (tag == 0x0001 || tag == 0x7075 || tag == 0x6c78) return false;
         if (length > size - 4) return false;
         extra += 4 + length;
         size -= 4 + length;

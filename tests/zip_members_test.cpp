@@ -211,6 +211,9 @@ TEST_F(ZipMembers, LeavesOtherZipsToLibarchive) {
     DeflatedMember unicodePath = Member("name.bin", image);
     unicodePath.extra = {0x75, 0x70, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
     one("Info-ZIP Unicode path", unicodePath);
+    DeflatedMember typed = Member("typed.bin", image);
+    typed.extra = {0x78, 0x6c, 0x01, 0x00, 0x00};  // "xl", which may carry a file type
+    one("experimental xl field", typed);
     DeflatedMember bzip2 = Member("bz.bin", image);
     bzip2.method = 12;
     one("bzip2 method", bzip2);
