@@ -212,6 +212,41 @@ struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// Reads one member into `bytes` (its declared size), checked against its
+// CRC-32; empty when it reads, else what is wrong, as libarchive words it
+// where it says the same. `packed` is a buffer kept between members.
+std::string ReadMember(const ReadOnlyFile& file, const Entry& entry, libdeflate_decompressor* inflater,
+                       std::vector<unsigned char>& packed, unsigned char* bytes) {
+    if (entry.method == kStored) {
+        if (!ReadExactly(file, entry.data, bytes, entry.size)) return "damaged: read error";
+    } else {
+        const unsigned char* in = file.Memory() != nullptr ? file.Memory() + entry.data : nullptr;
+        if (in == nullptr) {
+            packed.resize(entry.packed);
+            if (!ReadExactly(file, entry.data, packed.data(), entry.packed)) return "damaged: read error";
+            in = packed.data();
+        }
+        std::size_t used = 0;
+        std::size_t out = 0;
+        const libdeflate_result result =
+            libdeflate_deflate_decompress_ex(inflater, in, entry.packed, bytes, entry.size, &used, &out);
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return "damaged: ZIP member larger than it says";
+        if (result != LIBDEFLATE_SUCCESS) return "damaged: ZIP decompression failed";
+        if (out != entry.size) return "damaged: ZIP member smaller than it says";
+        if (used != entry.packed) {
+            return "damaged: ZIP compressed data is wrong size (read " + std::to_string(used) + ", expected " +
+                   std::to_string(entry.packed) + ")";
+        }
+    }
+    const std::uint32_t crc = crc32_gzip_refl(0, bytes, entry.size);
+    if (crc != entry.crc) {
+        char text[64];
+        std::snprintf(text, sizeof text, "damaged: ZIP bad CRC: 0x%x should be 0x%x", crc, entry.crc);
+        return text;
+    }
+    return {};
+}
+
 }  // namespace
 
 ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbacks) {
@@ -236,44 +271,7 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
             return ZipRead::kRead;
         }
         auto bytes = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::uint32_t>(entry.size, 1));
-        bool read = false;
-        std::string fault = "damaged: read error";
-        if (entry.method == kStored) {
-            read = ReadExactly(file, entry.data, bytes.get(), entry.size);
-        } else {
-            const unsigned char* in = nullptr;
-            if (const unsigned char* memory = file.Memory()) {
-                in = memory + entry.data;
-            } else {
-                packed.resize(entry.packed);
-                if (ReadExactly(file, entry.data, packed.data(), entry.packed)) in = packed.data();
-            }
-            if (in != nullptr) {
-                std::size_t used = 0;
-                std::size_t out = 0;
-                const libdeflate_result result = libdeflate_deflate_decompress_ex(
-                    inflater.get(), in, entry.packed, bytes.get(), entry.size, &used, &out);
-                read = result == LIBDEFLATE_SUCCESS && out == entry.size && used == entry.packed;
-                if (result == LIBDEFLATE_SUCCESS && out == entry.size && used != entry.packed) {
-                    fault = "damaged: ZIP compressed data is wrong size (read " + std::to_string(used) + ", expected " +
-                            std::to_string(entry.packed) + ")";
-                } else if (!read) {
-                    fault = result == LIBDEFLATE_INSUFFICIENT_SPACE ? "damaged: ZIP member larger than it says"
-                            : result == LIBDEFLATE_SUCCESS          ? "damaged: ZIP member smaller than it says"
-                                                                    : "damaged: ZIP decompression failed";
-                }
-            }
-        }
-        if (read) {
-            const std::uint32_t crc = crc32_gzip_refl(0, bytes.get(), entry.size);
-            if (crc != entry.crc) {
-                char text[64];
-                std::snprintf(text, sizeof text, "damaged: ZIP bad CRC: 0x%x should be 0x%x", crc, entry.crc);
-                fault = text;
-                read = false;
-            }
-        }
-        if (!read) {
+        if (const std::string fault = ReadMember(file, entry, inflater.get(), packed, bytes.get()); !fault.empty()) {
             callbacks.problem(entry.name, false, fault);
             continue;
         }
