@@ -32,6 +32,57 @@ bool ReadExactly(const ReadOnlyFile& file, std::uint64_t offset, unsigned char* 
     return file.ReadAt(offset, out, count) == static_cast<std::int64_t>(count);
 }
 
+// The zip's bytes, each read once: its last 64 KiB (the end record, mostly
+// the directory too, and a small zip whole) kept from the first read, the
+// rest read from the file where it is asked for.
+class ZipBytes {
+public:
+    explicit ZipBytes(const ReadOnlyFile& file) : file_(file) {}
+
+    const ReadOnlyFile& file() const { return file_; }
+
+    // Reads the tail of `size` bytes; false when it cannot be had.
+    bool ReadTail(std::size_t size) {
+        tail_.resize(size);
+        tailStart_ = file_.Length() - size;
+        return ReadExactly(file_, tailStart_, tail_.data(), size);
+    }
+    const std::vector<unsigned char>& tail() const { return tail_; }
+    std::uint64_t tailStart() const { return tailStart_; }
+
+    // `count` bytes at `offset`: where they lie in memory already, else read
+    // into `scratch`; null when the file does not give them all.
+    const unsigned char* Get(std::uint64_t offset, std::size_t count, std::vector<unsigned char>& scratch) const {
+        if (const unsigned char* held = Held(offset, count)) return held;
+        scratch.resize(count);
+        return ReadExactly(file_, offset, scratch.data(), count) ? scratch.data() : nullptr;
+    }
+
+    // The same into `out`, which takes them whole.
+    bool Copy(std::uint64_t offset, std::size_t count, unsigned char* out) const {
+        const unsigned char* held = Held(offset, count);
+        if (held == nullptr) return ReadExactly(file_, offset, out, count);
+        if (count > 0) std::memcpy(out, held, count);
+        return true;
+    }
+
+private:
+    // Where the bytes lie in memory (a file held in memory, or the tail).
+    const unsigned char* Held(std::uint64_t offset, std::size_t count) const {
+        const std::uint64_t length = file_.Length();
+        if (offset > length || count > length - offset) return nullptr;
+        if (const unsigned char* memory = file_.Memory()) return memory + offset;
+        if (offset >= tailStart_ && offset - tailStart_ + count <= tail_.size()) {
+            return tail_.data() + (offset - tailStart_);
+        }
+        return nullptr;
+    }
+
+    const ReadOnlyFile& file_;
+    std::vector<unsigned char> tail_;
+    std::uint64_t tailStart_ = 0;
+};
+
 struct Entry {
     std::string name;
     std::uint64_t offset = 0;  // of its local header
@@ -103,12 +154,12 @@ bool Kind(unsigned madeBy, std::uint32_t attributes, const std::string& name, bo
 
 // The entries of the central directory ending the file, in the order their
 // data lies; empty with false when the zip is not one this reader takes.
-bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::uint64_t* consumed) {
-    const std::uint64_t length = file.Length();
+bool ReadDirectory(ZipBytes& bytes, std::vector<Entry>* entries, std::uint64_t* consumed) {
+    const std::uint64_t length = bytes.file().Length();
     if (length < kEndRecord) return false;
     const auto tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(length, kEndRecord + 0xFFFF));
-    std::vector<unsigned char> tail(tailSize);
-    if (!ReadExactly(file, length - tailSize, tail.data(), tailSize)) return false;
+    if (!bytes.ReadTail(tailSize)) return false;
+    const std::vector<unsigned char>& tail = bytes.tail();
     // The end record whose comment reaches exactly to the end of the file.
     std::size_t at = tailSize - kEndRecord + 1;
     const unsigned char* end = nullptr;
@@ -120,7 +171,7 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
         }
     }
     if (end == nullptr) return false;
-    const std::uint64_t endOffset = length - tailSize + static_cast<std::uint64_t>(end - tail.data());
+    const std::uint64_t endOffset = bytes.tailStart() + static_cast<std::uint64_t>(end - tail.data());
     const unsigned count = Get16(end + 10);
     const std::uint32_t directorySize = Get32(end + 12);
     const std::uint32_t directoryOffset = Get32(end + 16);
@@ -132,19 +183,21 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
         std::uint64_t{directoryOffset} + directorySize != endOffset || directorySize > kLargestDirectory) {
         return false;
     }
+    std::vector<unsigned char> scratch;
     if (endOffset >= 20) {
-        unsigned char locator[4];
-        if (!ReadExactly(file, endOffset - 20, locator, 4)) return false;
-        if (std::memcmp(locator, "PK\x06\x07", 4) == 0) return false;
+        const unsigned char* locator = bytes.Get(endOffset - 20, 4, scratch);
+        if (locator == nullptr || std::memcmp(locator, "PK\x06\x07", 4) == 0) return false;
     }
-    std::vector<unsigned char> directory(directorySize);
-    if (!ReadExactly(file, directoryOffset, directory.data(), directorySize)) return false;
+    std::vector<unsigned char> directoryBytes;
+    std::vector<unsigned char> localBytes;
+    const unsigned char* directory = bytes.Get(directoryOffset, directorySize, directoryBytes);
+    if (directory == nullptr) return false;
     *consumed = tailSize + directorySize;
 
     std::size_t pos = 0;
     for (unsigned i = 0; i < count; ++i) {
         if (directorySize - pos < kDirectoryEntry) return false;
-        const unsigned char* p = directory.data() + pos;
+        const unsigned char* p = directory + pos;
         if (std::memcmp(p, "PK\x01\x02", 4) != 0) return false;
         const std::size_t nameLength = Get16(p + 28);
         const std::size_t extraLength = Get16(p + 30);
@@ -179,8 +232,8 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
         Entry& entry = (*entries)[i];
         const std::uint64_t next = i + 1 < entries->size() ? (*entries)[i + 1].offset : directoryOffset;
         if (entry.offset > next || next - entry.offset < kLocalHeader + entry.name.size()) return false;
-        unsigned char header[kLocalHeader];
-        if (!ReadExactly(file, entry.offset, header, sizeof header)) return false;
+        const unsigned char* header = bytes.Get(entry.offset, kLocalHeader, scratch);
+        if (header == nullptr) return false;
         const std::size_t nameLength = Get16(header + 26);
         const std::size_t extraLength = Get16(header + 28);
         if (std::memcmp(header, "PK\x03\x04", 4) != 0 || Get16(header + 6) != entry.flags ||
@@ -197,13 +250,12 @@ bool ReadDirectory(const ReadOnlyFile& file, std::vector<Entry>* entries, std::u
         entry.data = entry.offset + kLocalHeader + nameLength + extraLength;
         if (entry.data > next || next - entry.data < entry.packed) return false;
         // Its own name and extra fields, which libarchive reads too.
-        std::vector<unsigned char> local(nameLength + extraLength);
-        if (!ReadExactly(file, entry.offset + kLocalHeader, local.data(), local.size()) ||
-            std::memcmp(local.data(), entry.name.data(), nameLength) != 0 ||
-            !PlainExtra(local.data() + nameLength, extraLength)) {
+        const unsigned char* local = bytes.Get(entry.offset + kLocalHeader, nameLength + extraLength, localBytes);
+        if (local == nullptr || std::memcmp(local, entry.name.data(), nameLength) != 0 ||
+            !PlainExtra(local + nameLength, extraLength)) {
             return false;
         }
-        *consumed += kLocalHeader + local.size();
+        *consumed += kLocalHeader + nameLength + extraLength;
     }
     return true;
 }
@@ -215,17 +267,13 @@ struct DecompressorFree {
 // Reads one member into `bytes` (its declared size), checked against its
 // CRC-32; empty when it reads, else what is wrong, as libarchive words it
 // where it says the same. `packed` is a buffer kept between members.
-std::string ReadMember(const ReadOnlyFile& file, const Entry& entry, libdeflate_decompressor* inflater,
+std::string ReadMember(const ZipBytes& zip, const Entry& entry, libdeflate_decompressor* inflater,
                        std::vector<unsigned char>& packed, unsigned char* bytes) {
     if (entry.method == kStored) {
-        if (!ReadExactly(file, entry.data, bytes, entry.size)) return "damaged: read error";
+        if (!zip.Copy(entry.data, entry.size, bytes)) return "damaged: read error";
     } else {
-        const unsigned char* in = file.Memory() != nullptr ? file.Memory() + entry.data : nullptr;
-        if (in == nullptr) {
-            packed.resize(entry.packed);
-            if (!ReadExactly(file, entry.data, packed.data(), entry.packed)) return "damaged: read error";
-            in = packed.data();
-        }
+        const unsigned char* in = zip.Get(entry.data, entry.packed, packed);
+        if (in == nullptr) return "damaged: read error";
         std::size_t used = 0;
         std::size_t out = 0;
         const libdeflate_result result =
@@ -250,9 +298,10 @@ std::string ReadMember(const ReadOnlyFile& file, const Entry& entry, libdeflate_
 }  // namespace
 
 ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbacks) {
+    ZipBytes zip(file);
     std::vector<Entry> entries;
     std::uint64_t consumed = 0;
-    if (!ReadDirectory(file, &entries, &consumed)) return ZipRead::kDeclined;
+    if (!ReadDirectory(zip, &entries, &consumed)) return ZipRead::kDeclined;
 
     const std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater) return ZipRead::kDeclined;
@@ -271,7 +320,7 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
             return ZipRead::kRead;
         }
         auto bytes = std::make_unique_for_overwrite<unsigned char[]>(std::max<std::uint32_t>(entry.size, 1));
-        if (const std::string fault = ReadMember(file, entry, inflater.get(), packed, bytes.get()); !fault.empty()) {
+        if (const std::string fault = ReadMember(zip, entry, inflater.get(), packed, bytes.get()); !fault.empty()) {
             callbacks.problem(entry.name, false, fault);
             continue;
         }
