@@ -348,13 +348,16 @@ TEST_F(ArchiveSafety, ListingsWithinTheSystemsLimits) {
     EXPECT_EQ(few.exitCode, 0) << few.err;
     EXPECT_EQ(rowsOf(few.out), kImages + 1);
     // No thread to be had: as an unprivileged user allowed one process.
+    // The program is copied where that user can reach it when the checkout
+    // lies in a folder only its owner can enter.
+    const std::string report = testing::ReachableByOthers(TAVREL_REPORT_PATH);
     if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0 &&
-        testing::RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                             TAVREL_REPORT_PATH, "--version"})
+        testing::RunProcess({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", report,
+                             "--version"})
                 .exitCode == 0) {
         const testing::ProcessResult alone = testing::RunProcess(
             {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "/usr/bin/env",
-             "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=1:1", TAVREL_REPORT_PATH, "--jobs", "8", dir.path().string()});
+             "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/prlimit", "--nproc=1:1", report, "--jobs", "8", dir.path().string()});
         EXPECT_EQ(alone.exitCode, 0) << alone.err;
         EXPECT_EQ(rowsOf(alone.out), kImages + 1);
         EXPECT_EQ(alone.out, few.out);

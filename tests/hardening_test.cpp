@@ -313,7 +313,8 @@ bool CanDropPrivileges() {
 
 TEST_F(Hardening, UnreadableFilesAndFolders) {
     if (!CanDropPrivileges()) GTEST_SKIP() << "cannot run as an unprivileged user here";
-    if (testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, "--version"})).exitCode != 0) {
+    const std::string report = testing::ReachableByOthers(TAVREL_REPORT_PATH);
+    if (testing::RunProcess(AsUnprivileged({report, "--version"})).exitCode != 0) {
         GTEST_SKIP() << "the report tool cannot be run by an unprivileged user from this build folder";
     }
     TempDir dir;
@@ -327,7 +328,7 @@ TEST_F(Hardening, UnreadableFilesAndFolders) {
     ASSERT_EQ(::chmod(secret.c_str(), 0000), 0);
     ASSERT_EQ(::chmod(closed.c_str(), 0000), 0);
 
-    const testing::ProcessResult listing = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, dir.path().string()}));
+    const testing::ProcessResult listing = testing::RunProcess(AsUnprivileged({report, dir.path().string()}));
     EXPECT_NE(listing.out.find("\nclosed\tFolder"), std::string::npos) << "a folder is listed by its kind";
     EXPECT_NE(listing.out.find("\nreadable.bin\tFile"), std::string::npos);
     EXPECT_EQ(listing.out.find("secret.bin"), std::string::npos) << "an unreadable file gets no row";
@@ -342,20 +343,20 @@ TEST_F(Hardening, UnreadableFilesAndFolders) {
     dir.Write("dark/a.bin", image);
     dir.Write("dark/b.bin", image);
     ASSERT_EQ(::chmod(dark.c_str(), 0744), 0);
-    const testing::ProcessResult unsearchable = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, dark}));
+    const testing::ProcessResult unsearchable = testing::RunProcess(AsUnprivileged({report, dark}));
     EXPECT_EQ(unsearchable.exitCode, 1);
     EXPECT_EQ(unsearchable.err, "tavrel-report: " + dark + "/a.bin: cannot examine: Permission denied\n"
                                 "tavrel-report: " + dark + "/b.bin: cannot examine: Permission denied\n");
     EXPECT_NE(unsearchable.out.find("\n..\tFolder"), std::string::npos) << "the rows that could be made are written";
 
     // A recursive report names the folder it cannot read and lists the rest.
-    const testing::ProcessResult tree = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, "--recursive", dir.path().string()}));
+    const testing::ProcessResult tree = testing::RunProcess(AsUnprivileged({report, "--recursive", dir.path().string()}));
     EXPECT_EQ(tree.exitCode, 1);
     EXPECT_NE(tree.err.find("tavrel-report: " + closed + ": cannot read folder: Permission denied\n"), std::string::npos)
         << tree.err;
     EXPECT_NE(tree.out.find("\nreadable.bin\tFile"), std::string::npos);
 
-    const testing::ProcessResult files = testing::RunProcess(AsUnprivileged({TAVREL_REPORT_PATH, secret, closed, readable}));
+    const testing::ProcessResult files = testing::RunProcess(AsUnprivileged({report, secret, closed, readable}));
     EXPECT_EQ(files.exitCode, 1);
     EXPECT_NE(files.err.find(secret), std::string::npos) << files.err;
     EXPECT_NE(files.err.find(closed), std::string::npos) << files.err;

@@ -3,7 +3,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -57,6 +60,45 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, int timeoutSecond
     result.out = ReadAll(out);
     result.err = ReadAll(err);
     return result;
+}
+
+namespace {
+
+bool OthersCanReach(const std::filesystem::path& program) {
+    struct stat st {};
+    if (::stat(program.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    for (std::filesystem::path folder = program.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (::stat(folder.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+        if (folder == folder.root_path()) break;
+    }
+    return true;
+}
+
+std::filesystem::path g_copies;
+
+void RemoveCopies() {
+    std::error_code ignored;
+    if (!g_copies.empty()) std::filesystem::remove_all(g_copies, ignored);
+}
+
+}  // namespace
+
+std::string ReachableByOthers(const std::string& program) {
+    const std::filesystem::path absolute = std::filesystem::absolute(program);
+    if (OthersCanReach(absolute)) return program;
+    if (g_copies.empty()) {
+        std::string folder = (std::filesystem::temp_directory_path() / "tavrel-programs-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) return program;
+        ::chmod(folder.c_str(), 0755);
+        g_copies = folder;
+        std::atexit(RemoveCopies);
+    }
+    const std::filesystem::path copy = g_copies / absolute.filename();
+    std::error_code error;
+    std::filesystem::copy_file(absolute, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return program;
+    ::chmod(copy.c_str(), 0755);
+    return copy.string();
 }
 
 }  // namespace tavrel::testing
