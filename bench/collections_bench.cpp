@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/read_only_file.h"
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 #include "collections/plain_image.h"
 #include "tests/rom_fixture.h"
 

@@ -1,6 +1,12 @@
 #include "collections/dat_tally.h"
+#include "collections/dat_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <pugixml.hpp>
 
 namespace tavrel {
@@ -28,35 +34,62 @@ private:
 
 }  // namespace
 
-void DatTally::Row(std::string_view fileName, std::string_view datColumn) {
-    // "Ok(<game>)": the game's name is all between the first "(" and the last ")".
-    if (datColumn.size() < 4 || datColumn.substr(0, 3) != "Ok(" || datColumn.back() != ')') return;
-    found_[std::string(datColumn.substr(3, datColumn.size() - 4))].emplace_back(fileName);
+void DatTally::Row(std::string_view fileName, std::span<const std::uint32_t> roms) {
+    if (roms.empty()) return;
+    const auto file = static_cast<std::uint32_t>(files_.size());
+    files_.emplace_back(fileName);
+    for (std::uint32_t rom : roms) {
+        if (rom < dats_.Size()) hits_.emplace_back(rom, file);
+    }
 }
 
 std::vector<DatTally::Game> DatTally::Games() const {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hits = hits_;
+    std::stable_sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto hit = hits.begin();
     std::vector<Game> games;
-    for (const DatRom& rom : dats_.Roms()) {
+    std::vector<std::uint32_t> files;  // the game's, as found
+    const auto finish = [&] {
+        if (games.empty()) return;
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        for (std::uint32_t file : files) games.back().files.push_back(files_[file]);
+        files.clear();
+    };
+    const std::vector<DatRom>& roms = dats_.Roms();
+    for (std::size_t i = 0; i < roms.size(); ++i) {
+        const DatRom& rom = roms[i];
         if (games.empty() || games.back().dat != rom.dat || games.back().name != rom.game) {
+            finish();
             Game& game = games.emplace_back();
             game.dat = rom.dat;
             game.name = rom.game;
-            const auto found = found_.find(std::string(rom.game));
-            if (found != found_.end()) game.files = found->second;
         }
         games.back().roms.push_back(&rom);
+        bool found = false;
+        for (; hit != hits.end() && hit->first == i; ++hit) {
+            files.push_back(hit->second);
+            found = true;
+        }
+        if (!found) games.back().absent.push_back(&rom);
     }
+    finish();
     return games;
 }
 
 std::vector<std::size_t> DatTally::FoundGames() const {
     std::vector<std::size_t> found(dats_.Dats().size(), 0);
-    const DatRom* previous = nullptr;
-    for (const DatRom& rom : dats_.Roms()) {
-        // A game's roms follow one another: each game is looked up once.
-        if (previous != nullptr && previous->dat == rom.dat && previous->game == rom.game) continue;
-        previous = &rom;
-        if (found_.count(std::string(rom.game)) != 0 && rom.dat < found.size()) ++found[rom.dat];
+    std::vector<bool> present(dats_.Size(), false);
+    for (const auto& [rom, file] : hits_) present[rom] = true;
+    const std::vector<DatRom>& roms = dats_.Roms();
+    // A game's roms follow one another.
+    for (std::size_t i = 0; i < roms.size();) {
+        std::size_t end = i + 1;
+        while (end < roms.size() && roms[end].dat == roms[i].dat && roms[end].game == roms[i].game) ++end;
+        bool complete = true;
+        for (std::size_t k = i; k < end; ++k) complete = complete && present[k];
+        if (complete && roms[i].dat < found.size()) ++found[roms[i].dat];
+        i = end;
     }
     return found;
 }
@@ -67,47 +100,102 @@ std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, co
     std::vector<std::vector<std::string>> records;
     char crc[9];
     for (const DatTally::Game& game : games) {
-        for (const DatRom* rom : game.roms) {
+        for (const DatRom* rom : game.absent) {
             std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
-            records.push_back({DatName(dats.Dats()[game.dat]), game.name, std::string(rom->name),
+            records.push_back({dats.DisplayName(game.dat), game.name, std::string(rom->name),
                                std::to_string(rom->size), crc, rom->sha1 ? Hex(rom->sha1->data(), rom->sha1->size()) : ""});
         }
     }
     return records;
 }
 
-std::string DatName(const DatInfo& dat) { return dat.name.empty() ? dat.file : dat.name; }
-
-void WriteFixdat(std::FILE* out, const DatIndex& dats, const std::vector<DatTally::Game>& games) {
+void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const std::vector<DatTally::Game>& games) {
+    const DatInfo& source = dats.Dats()[dat];
+    const std::string named = source.name.empty() ? source.file : source.name;
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
     pugi::xml_node datafile = document.append_child("datafile");
     pugi::xml_node header = datafile.append_child("header");
-    std::string names;
-    for (const DatInfo& dat : dats.Dats()) names += (names.empty() ? "" : ", ") + DatName(dat);
-    header.append_child("name").text() = ("Fixdat of " + names).c_str();
-    header.append_child("description").text() = ("What the collection lacks of " + names).c_str();
+    header.append_child("name").text() = XmlSafe("Fixdat of " + named).c_str();
+    header.append_child("description").text() = XmlSafe("What the collection lacks of " + dats.DisplayName(dat)).c_str();
+    if (!source.version.empty()) header.append_child("version").text() = XmlSafe(source.version).c_str();
     header.append_child("author").text() = "Tavrel";
     char crc[9];
     for (const DatTally::Game& game : games) {
+        if (game.dat != dat || game.absent.empty()) continue;
+        const std::string name = XmlSafe(game.name);
         pugi::xml_node node = datafile.append_child("game");
-        node.append_attribute("name") = game.name.c_str();
-        node.append_child("description").text() = game.name.c_str();
-        for (const DatRom* rom : game.roms) {
+        node.append_attribute("name") = name.c_str();
+        node.append_child("description").text() = name.c_str();
+        for (const DatRom* rom : game.absent) {
             pugi::xml_node entry = node.append_child("rom");
-            entry.append_attribute("name") = std::string(rom->name).c_str();
+            entry.append_attribute("name") = XmlSafe(rom->name).c_str();
             entry.append_attribute("size") = std::to_string(rom->size).c_str();
             std::snprintf(crc, sizeof crc, "%08x", rom->crc32);
             entry.append_attribute("crc") = crc;
             if (rom->md5) entry.append_attribute("md5") = Hex(rom->md5->data(), rom->md5->size()).c_str();
             if (rom->sha1) entry.append_attribute("sha1") = Hex(rom->sha1->data(), rom->sha1->size()).c_str();
             const std::string_view serial = dats.Serial(*rom);
-            if (!serial.empty()) entry.append_attribute("serial") = std::string(serial).c_str();
+            if (!serial.empty()) entry.append_attribute("serial") = XmlSafe(serial).c_str();
         }
     }
     FileWriter writer(out);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+}
+
+std::string FixdatFileName(const DatIndex& dats, std::size_t dat) {
+    const DatInfo& source = dats.Dats()[dat];
+    std::string name;
+    if (source.name.empty() || dats.DisplayName(dat) == source.file) {
+        // No name of its own, or one another DAT shares: its file's name.
+        const std::size_t slash = source.file.find_last_of("/#");
+        name = source.file.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) name.resize(dot);
+        if (!source.name.empty()) name = source.name + " [" + name + "]";
+    } else {
+        name = source.name;
+    }
+    if (!source.version.empty()) name += " (" + source.version + ")";
+    name += " (fixdat).xml";
+    // Characters that file systems or shells take otherwise.
+    for (char& c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr) c = '_';
+    }
+    if (name.front() == '.' || name.front() == '-') name.insert(name.begin(), '_');
+    return name;
+}
+
+bool WriteFixdatFile(const std::string& path, bool replace, const DatIndex& dats, std::size_t dat,
+                     const std::vector<DatTally::Game>& games, int* error) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (replace ? O_TRUNC : O_EXCL);
+    const int descriptor = ::open(path.c_str(), flags, 0644);
+    if (descriptor < 0) {
+        *error = errno;
+        return false;
+    }
+    std::FILE* out = ::fdopen(descriptor, "w");
+    if (out == nullptr) {
+        *error = errno;
+        ::close(descriptor);
+        return false;
+    }
+    WriteFixdat(out, dats, dat, games);
+    *error = std::ferror(out) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (std::fclose(out) != 0 && *error == 0) *error = errno;
+    return *error == 0;
+}
+
+std::vector<std::size_t> DatsWithMissingRoms(const std::vector<DatTally::Game>& games) {
+    std::vector<std::size_t> dats;
+    for (const DatTally::Game& game : games) {
+        if (!game.absent.empty() && std::find(dats.begin(), dats.end(), game.dat) == dats.end()) dats.push_back(game.dat);
+    }
+    std::sort(dats.begin(), dats.end());
+    return dats;
 }
 
 }  // namespace tavrel

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 
 namespace tavrel {
 
@@ -34,25 +34,5 @@ PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout,
                                const std::set<std::uint64_t>* prefixSizes = nullptr);
 // The SHA-1 of the plain image, or of its first `limit` bytes.
 Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit = UINT64_MAX);
-
-// The DAT column, first answer that holds:
-//   "Ok(<game>)": the plain image's size and CRC-32 match a rom of the DATs,
-//     and its SHA-1 too where the DAT gives one (the first such rom in DAT
-//     order); "Baddump(<game>)" when the DAT marks that rom a bad dump;
-//   "Overdump(<game>)": the image is longer than a rom of the DATs and its
-//     first bytes are that rom (size, CRC-32 and SHA-1 where given);
-//   "Unknown(serial <S>: <game>)": no bytes match, but the header's product
-//     code `productCode` is the serial of exactly one title of the DATs (its
-//     first entry named, " +N" for its other entries);
-//   "Unknown".
-// `known`, when given, holds the plain image's digests already found, with
-// prefix CRC-32s at the DATs' distinct sizes.
-std::string VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats,
-                              const PlainDigests* known = nullptr, std::string_view productCode = {});
-
-// A game's title: its name without the tags in parentheses and brackets
-// that tell regions, revisions and dumps apart ("Sonic (USA) (Rev 1)" ->
-// "Sonic").
-std::string GameTitle(std::string_view game);
 
 }  // namespace tavrel

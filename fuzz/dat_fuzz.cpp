@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tavrel;

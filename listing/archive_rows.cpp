@@ -25,7 +25,7 @@ struct MemberResult {
     bool recognised = false;
     RomHeader header{};
     InfoRow row{};
-    std::string dat;
+    DatVerdict dat;
     std::string diagnostics;  // its diagnostic lines, written in order by the caller
 
     void Analyse(const DatIndex* dats) {
@@ -163,7 +163,7 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         state.WorkHeader = result.header;
         state.WorkRow = result.row;
         state.WorkDat = std::move(result.dat);
-        sink.AppendRow(MakeFileRow(result.name, state.WorkRow, state.WorkDat));
+        sink.AppendRow(MakeFileRow(result.name, state.WorkRow, &state.WorkDat));
         ++rows;
     };
     ArchiveCallbacks callbacks;

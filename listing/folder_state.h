@@ -6,10 +6,9 @@
 #include <string>
 
 #include "analysis/rom_header.h"
+#include "collections/dat_verdict.h"
 
 namespace tavrel {
-
-class DatIndex;
 
 // Folder texts longer than this are refused, never cut.
 inline constexpr std::size_t kFolderTextLimit = 1023;
@@ -21,9 +20,9 @@ struct FolderState {
     RomHeader WorkHeader{};
     InfoRow WorkRow{};
     // Known good dumps to verify images against; none when null. WorkDat is
-    // the DAT column's text of the last analysed file.
+    // what they say of the last analysed file.
     const DatIndex* Dats = nullptr;
-    std::string WorkDat;
+    DatVerdict WorkDat;
 };
 
 }  // namespace tavrel

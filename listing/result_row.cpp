@@ -24,12 +24,15 @@ RowView MakeFolderRow(std::string_view name) {
     return row;
 }
 
-RowView MakeFileRow(std::string_view name, const InfoRow& info, std::string_view dat) {
+RowView MakeFileRow(std::string_view name, const InfoRow& info, const DatVerdict* dat) {
     RowView row;
     row.cells[0] = name;
     row.cells[1] = "File";
     for (std::size_t k = 0; k < kInfoSlotCount; ++k) row.cells[2 + k] = info.Slot(k);
-    row.cells[kDatColumn] = dat;
+    if (dat != nullptr) {
+        row.cells[kDatColumn] = dat->text;
+        row.datRoms = dat->roms;
+    }
     const bool is32X = std::string_view(info.SEGA_ID).find("32X") != std::string_view::npos;
     row.image = is32X ? kImageCartridge32X : kImageCartridge;
     return row;

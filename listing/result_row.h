@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "analysis/rom_header.h"
+#include "collections/dat_verdict.h"
 
 namespace tavrel {
 
@@ -34,13 +37,15 @@ enum RowImage : int {
 struct RowView {
     std::array<std::string_view, kColumnCount> cells{};
     int image = kImageCartridge;
+    // The roms of the DATs that a file row's image is (DatVerdict::roms).
+    std::span<const std::uint32_t> datRoms;
 };
 
 RowView MakeParentRow();
 RowView MakeFolderRow(std::string_view name);
 // A file row: column 0 `name`, "File", then the 19 slots of `info`; image 3
 // when SEGA_ID contains "32X", else 2.
-// `dat` fills the DAT column.
-RowView MakeFileRow(std::string_view name, const InfoRow& info, std::string_view dat = {});
+// `dat`, when given, fills the DAT column and the roms it found.
+RowView MakeFileRow(std::string_view name, const InfoRow& info, const DatVerdict* dat = nullptr);
 
 }  // namespace tavrel

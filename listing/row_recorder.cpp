@@ -8,6 +8,7 @@ void RowRecorder::AppendRow(const RowView& row) {
     Row& kept = rows_.emplace_back();
     for (std::size_t i = 0; i < kColumnCount; ++i) kept.cells[i] = row.cells[i];
     kept.image = row.image;
+    kept.datRoms.assign(row.datRoms.begin(), row.datRoms.end());
 }
 
 ProblemReporter RowRecorder::Problems() {
@@ -24,6 +25,7 @@ void RowRecorder::Replay(RowSink& sink, const ProblemReporter& cannotExamine, co
         RowView view;
         for (std::size_t i = 0; i < kColumnCount; ++i) view.cells[i] = row.cells[i];
         view.image = row.image;
+        view.datRoms = row.datRoms;
         sink.AppendRow(view);
     }
 }

@@ -32,6 +32,7 @@ private:
     struct Row {
         std::array<std::string, kColumnCount> cells;
         int image = 0;
+        std::vector<std::uint32_t> datRoms;
     };
     std::vector<Row> rows_;
     std::vector<std::pair<std::string, std::string>> problems_;

@@ -9,7 +9,7 @@
 #include "analysis/image_pass.h"
 #include "analysis/read_only_file.h"
 #include "collections/archive_reader.h"
-#include "collections/plain_image.h"
+#include "collections/dat_verdict.h"
 #include "listing/analysis_pool.h"
 #include "listing/archive_rows.h"
 #include "listing/row_recorder.h"
@@ -76,12 +76,12 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
         if (rows >= 0) return rows;
     }
     if (!AnalyseOpenFile(state, file, path.c_str())) return 0;
-    sink.AppendRow(MakeFileRow(rowName, state.WorkRow, state.WorkDat));
+    sink.AppendRow(MakeFileRow(rowName, state.WorkRow, &state.WorkDat));
     return 1;
 }
 
 void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
-               const DatIndex* dats, std::string* dat) {
+               const DatIndex* dats, DatVerdict* dat) {
     // One pass over the image gives the row's sums and, for the DAT check,
     // the CRC-32 of the image as it runs where the layout allows.
     const DiagnosticSubject subject(path);
@@ -89,7 +89,7 @@ void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const Rom
     ImageSums sums;
     if (dats != nullptr) sums.prefixSizes = &dats->DistinctSizes();
     BuildInfoRow(file, path, layout, header, row, dats != nullptr ? &sums : nullptr);
-    dat->clear();
+    dat->Clear();
     if (dats == nullptr) return;
     const PlainDigests known{sums.plainSize, sums.plainCrc32, std::move(sums.prefixCrc32s)};
     *dat = VerifyAgainstDats(file, layout, *dats, sums.plainKnown ? &known : nullptr, row->CartCode);
@@ -114,7 +114,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
         int layout = 0;
         RomHeader header{};
         InfoRow row{};
-        std::string dat;
+        DatVerdict dat;
         std::string diagnostics;
     };
     struct ArchiveResult {
@@ -206,7 +206,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                 state.WorkHeader = front.image->header;
                 state.WorkRow = front.image->row;
                 state.WorkDat = front.image->dat;
-                sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow, state.WorkDat));
+                sink.AppendRow(MakeFileRow(front.entry.name, state.WorkRow, &state.WorkDat));
             }
             if (front.archive) front.archive->rows.Replay(sink, cannotExamine, cancel);
         }

@@ -45,7 +45,7 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name);
 // Analyses one file into state.WorkHeader and state.WorkRow. Returns false
 // when no cartridge header is found; `openError`, when given, gets the errno
 // of a failed open (0 when the file opened).
-// With state.Dats set, state.WorkDat gets the DAT column's text.
+// With state.Dats set, state.WorkDat gets what the DATs say of it.
 bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
 class ReadOnlyFile;
 bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path);
@@ -62,8 +62,8 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
 
 // The rest of an analysis once the header of the open file is found: the
 // row, with its checksum and digests from one pass over the file, and
-// with `dats` the DAT column's text in `dat`.
+// with `dats` what they say of the image in `dat`.
 void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
-               const DatIndex* dats, std::string* dat);
+               const DatIndex* dats, DatVerdict* dat);
 
 }  // namespace tavrel

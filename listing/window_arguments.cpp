@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "analysis/diagnostics.h"
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 #include "listing/folder_state.h"
 
 namespace tavrel {

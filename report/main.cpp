@@ -13,7 +13,7 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 #include "collections/dat_tally.h"
 #include "listing/analysis_pool.h"
 #include "listing/directory_enumeration.h"
@@ -26,10 +26,12 @@ namespace {
 using namespace tavrel;
 
 const char kUsage[] =
-    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE|FOLDER]... [--recursive] PATH...\n"
-    "       tavrel-report --dat FILE|FOLDER... (--missing [--format tsv|csv|json|xml] | --have) [--recursive] PATH...\n"
+    "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE|FOLDER]... [-r] PATH...\n"
+    "       tavrel-report --dat FILE|FOLDER... --missing [--format tsv|csv|json|xml] [--fixdat-dir DIR] [-r] PATH...\n"
+    "       tavrel-report --dat FILE|FOLDER... --have [--format tsv|csv|json] [-r] PATH...\n"
     "\n"
-    "Prints the rows that the Tavrel window shows, with the 21 column titles first.\n"
+    "Prints the rows that the Tavrel window shows, with the 21 column titles first\n"
+    "(22 with --dat: the DAT column follows CRC32).\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
     "then every file in which a cartridge header is found. A FILE gives one row when\n"
     "a cartridge header is found in it, and none otherwise. With several PATHs, file\n"
@@ -39,18 +41,27 @@ const char kUsage[] =
     "  --diagnostics    write the analysis' diagnostic lines to standard error, each\n"
     "                   after the name of the file it is about\n"
     "  --jobs N         analyse N files at a time (default: one per core)\n"
-    "  --recursive      list every folder below each FOLDER, rows named by their\n"
+    "  -r, --recursive  list every folder below each FOLDER, rows named by their\n"
     "                   path below it\n"
     "  --dat FILE       verify images against a DAT file of known good dumps\n"
-    "                   (Logiqx XML or clrmamepro); adds the DAT column. A FOLDER\n"
-    "                   gives every .dat and .xml file in it\n"
-    "  --missing        instead of the rows, every game of the DATs of which no rom\n"
-    "                   was found Ok (DAT, Game, ROM, Size, CRC32, SHA1); with\n"
-    "                   --format xml, those games as a Logiqx XML DAT (a fixdat)\n"
-    "  --have           instead of the rows, every game found Ok, with each file\n"
-    "                   it was found in (DAT, Game, FileName)\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n";
+    "                   (Logiqx XML or clrmamepro, or a zip or 7z of them); adds\n"
+    "                   the DAT column. A FOLDER gives every .dat and .xml file in it\n"
+    "  --missing        instead of the rows, every game of the DATs not found\n"
+    "                   whole: its roms that no image is (DAT, Game, ROM, Size,\n"
+    "                   CRC32, SHA1); with --format xml, those roms as a Logiqx XML\n"
+    "                   DAT (a fixdat) of the one DAT given\n"
+    "  --fixdat-dir DIR with --missing, also write one fixdat for each DAT that\n"
+    "                   lacks roms into DIR, named \"<name> (<version>) (fixdat).xml\",\n"
+    "                   never over a file already there\n"
+    "  --have           instead of the rows, every game of which a rom was found,\n"
+    "                   with each file that is one (DAT, Game, FileName)\n"
+    "  -h, --help       show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Exit status: 0 when all went well; 1 when something could not be read or\n"
+    "examined (named on standard error; every row that could be made is written);\n"
+    "2 for bad usage, a DAT that cannot be read, or with --missing or --have a\n"
+    "PATH that does not exist.\n";
 
 // What a listing's rows are for: the report itself, or a tally of what of
 // the DATs they hold.
@@ -59,7 +70,7 @@ public:
     explicit TallySink(DatTally& tally) : tally_(tally) {}
     void DeleteAllRows() override {}
     void AppendRow(const RowView& row) override {
-        if (row.cells[1] == "File") tally_.Row(row.cells[0], row.cells[kDatColumn]);
+        if (row.cells[1] == "File") tally_.Row(row.cells[0], row.datRoms);
     }
     std::string CellText(int, int) const override { return {}; }
     int FirstSelectedRow() const override { return -1; }
@@ -309,8 +320,15 @@ bool OptionValue(const std::string& arg, const std::string& name, int& i, int ar
 }
 
 int UsageError(const char* message) {
-    std::fprintf(stderr, "tavrel-report: %s\n\n%s", message, kUsage);
+    std::fprintf(stderr, "tavrel-report: %s\nTry 'tavrel-report --help' for more information.\n", message);
     return 2;
+}
+
+// "1,234": counts as people read them in messages.
+std::string Grouped(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
 }
 
 }  // namespace
@@ -322,6 +340,7 @@ int main(int argc, char** argv) {
     bool diagnostics = false;
     std::vector<std::string> paths;
     std::vector<std::string> datFiles;
+    std::optional<std::string> fixdatDir;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -349,10 +368,13 @@ int main(int argc, char** argv) {
             datFiles.push_back(*value);
         } else if (arg == "--recursive" || arg == "-r") {
             g_recursive = true;
-        } else if (arg == "--missing") {
-            tallyOnly = Tally::kMissing;
-        } else if (arg == "--have") {
-            tallyOnly = Tally::kHave;
+        } else if (arg == "--missing" || arg == "--have") {
+            const Tally asked = arg == "--missing" ? Tally::kMissing : Tally::kHave;
+            if (tallyOnly != Tally::kNone && tallyOnly != asked) return UsageError("--missing and --have exclude each other");
+            tallyOnly = asked;
+        } else if (OptionValue(arg, "--fixdat-dir", i, argc, argv, &value)) {
+            if (!value || value->empty()) return UsageError("--fixdat-dir needs a folder");
+            fixdatDir = *value;
         } else if (arg == "--diagnostics") {
             diagnostics = true;
         } else if (OptionValue(arg, "--format", i, argc, argv, &value)) {
@@ -374,6 +396,27 @@ int main(int argc, char** argv) {
     }
     if (paths.empty()) return UsageError("no PATH given");
     if (xml && tallyOnly != Tally::kMissing) return UsageError("--format xml writes the missing games: it needs --missing");
+    if (fixdatDir && tallyOnly != Tally::kMissing) return UsageError("--fixdat-dir writes the missing games: it needs --missing");
+    if (tallyOnly != Tally::kNone && datFiles.empty()) return UsageError("--missing and --have need a DAT (--dat)");
+    if (fixdatDir) {
+        struct stat st {};
+        if (::stat(fixdatDir->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "tavrel-report: %s: --fixdat-dir: %s\n", QuoteName(*fixdatDir).c_str(),
+                         ::stat(fixdatDir->c_str(), &st) != 0 ? std::strerror(errno) : "not a folder");
+            return 2;
+        }
+    }
+    // What is missing is only as true as the PATHs: one that is not there
+    // would make its whole collection missing.
+    if (tallyOnly != Tally::kNone) {
+        for (const std::string& path : paths) {
+            struct stat st {};
+            if (!path.empty() && ::stat(path.c_str(), &st) != 0) {
+                std::fprintf(stderr, "tavrel-report: %s: %s\n", QuoteName(path).c_str(), std::strerror(errno));
+                return 2;
+            }
+        }
+    }
 
     SetDiagnosticStream(diagnostics ? stderr : nullptr);
     ShowDiagnosticSubjects(true);
@@ -393,44 +436,60 @@ int main(int argc, char** argv) {
         if (::stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             const std::vector<std::string> inside = DatFilesIn(given);
             if (inside.empty()) {
-                std::fprintf(stderr, "tavrel-report: %s: no .dat or .xml file in this folder\n", QuoteName(given).c_str());
-                status = 1;
+                std::fprintf(stderr, "tavrel-report: DAT not read: %s: no .dat or .xml file in this folder\n",
+                             QuoteName(given).c_str());
+                return 2;
             }
             datPaths.insert(datPaths.end(), inside.begin(), inside.end());
         } else {
             datPaths.push_back(given);
         }
     }
+    // A DAT that cannot be read stops everything before any row: rows
+    // without the verification asked for would be taken for it. A game
+    // left out for a fault is named with its line; the rest still runs.
     for (const std::string& file : datPaths) {
         std::string error;
         std::vector<std::string> warnings;
-        if (LoadDat(file, dats, &error, &warnings)) {
-            anyDat = true;
-        } else {
-            warnings.push_back(error);
+        const std::size_t leftOut = dats.LeftOutDats().size();
+        if (!LoadDat(file, dats, &error, &warnings)) {
+            std::fprintf(stderr, "tavrel-report: DAT not read: %s\n", QuoteName(error).c_str());
+            return 2;
         }
+        anyDat = true;
         for (const std::string& warning : warnings) {
             std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(warning).c_str());
             status = 1;
         }
+        for (std::size_t i = leftOut; i < dats.LeftOutDats().size(); ++i) {
+            const DatIndex::LeftOut& same = dats.LeftOutDats()[i];
+            std::fprintf(stderr, "tavrel-report: %s: left out: the same DAT as %s\n", QuoteName(same.file).c_str(),
+                         QuoteName(dats.Dats()[same.sameAs].file).c_str());
+        }
+    }
+    if (xml && dats.Dats().size() > 1) {
+        return UsageError("--format xml writes the fixdat of one DAT; with several, --fixdat-dir DIR writes one for each");
     }
     if (anyDat) g_dats = &dats;
 
     if (tallyOnly != Tally::kNone) {
         // Instead of the rows: the games of the DATs missing from them, or
         // found in them.
-        if (!anyDat) return status == 0 ? UsageError("--missing and --have need a DAT (--dat)") : status;
         DatTally tally(dats);
         TallySink sink(tally);
         for (const std::string& path : paths) {
             if (!ReportPath(path, sink)) status = 1;
         }
         std::vector<DatTally::Game> games = tally.Games();
+        // Missing: every game that lacks a rom (an incomplete one with only
+        // what it lacks); had: every game of which a rom was found.
         std::erase_if(games, [&](const DatTally::Game& game) {
-            return (tallyOnly == Tally::kMissing) != game.files.empty();
+            return tallyOnly == Tally::kMissing ? game.Complete() : game.files.empty();
         });
+        std::size_t roms = 0;
+        for (const DatTally::Game& game : games) roms += tallyOnly == Tally::kMissing ? game.absent.size() : game.files.size();
         if (xml) {
-            WriteFixdat(stdout, dats, games);
+            WriteFixdat(stdout, dats, 0, games);
         } else if (tallyOnly == Tally::kMissing) {
             ReportWriter writer(stdout, format,
                                 std::vector<std::string>(kMissingColumnTitles, kMissingColumnTitles + kMissingColumnCount));
@@ -442,10 +501,33 @@ int main(int argc, char** argv) {
             writer.Begin();
             for (const DatTally::Game& game : games) {
                 for (const std::string& file : game.files) {
-                    writer.WriteRecord({DatName(dats.Dats()[game.dat]), game.name, file});
+                    writer.WriteRecord({dats.DisplayName(game.dat), game.name, file});
                 }
             }
             writer.End();
+        }
+        if (fixdatDir) {
+            for (std::size_t dat : DatsWithMissingRoms(games)) {
+                const std::string path = JoinFolderPath(*fixdatDir, FixdatFileName(dats, dat));
+                int error = 0;
+                if (WriteFixdatFile(path, false, dats, dat, games, &error)) {
+                    std::fprintf(stderr, "tavrel-report: wrote %s\n", QuoteName(path).c_str());
+                } else {
+                    std::fprintf(stderr, "tavrel-report: %s: not written: %s\n", QuoteName(path).c_str(),
+                                 error == EEXIST ? "a file of that name is there already" : std::strerror(error));
+                    status = 1;
+                }
+            }
+        }
+        std::size_t gamesInAll = 0;
+        for (const DatInfo& dat : dats.Dats()) gamesInAll += dat.games;
+        std::fflush(stdout);
+        if (tallyOnly == Tally::kMissing) {
+            std::fprintf(stderr, "tavrel-report: %s of %s games missing (%s roms)\n", Grouped(games.size()).c_str(),
+                         Grouped(gamesInAll).c_str(), Grouped(roms).c_str());
+        } else {
+            std::fprintf(stderr, "tavrel-report: %s of %s games found (%s files)\n", Grouped(games.size()).c_str(),
+                         Grouped(gamesInAll).c_str(), Grouped(roms).c_str());
         }
     } else {
         ReportWriter writer(stdout, format, anyDat ? kColumnCount : kListColumnCount);

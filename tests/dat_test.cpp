@@ -10,8 +10,8 @@
 #include "analysis/diagnostics.h"
 #include "analysis/digests.h"
 #include "analysis/read_only_file.h"
-#include "collections/dat_file.h"
-#include "collections/plain_image.h"
+#include "collections/dat_index.h"
+#include "collections/dat_verdict.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
 #include "tests/archive_fixture.h"
@@ -172,7 +172,9 @@ TEST(DatFiles, FaultsNameTheirLine) {
         {std::string(40, 'a') + " (" + std::string(20, '\n') + "x ( y 1 )", "1: unbalanced \"(\""},
         {"a ( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s ( ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) )", "1: blocks nested too deep"},
         {"<datafile>\n<game name=\"a\">\n<rom name=\"a\" size=\"4\" crc=\"12345678\">\n</datafile>", "4: "},
-        {"<other/>", "1: no <datafile> element"},
+        {"<other/>", "1: not a DAT file: <other> is neither <datafile> nor <mame>"},
+        {"\x7f" "ELF\x02\x01\x01\0\0\0 (", " not a DAT file"},
+        {std::string("\0\0\0\0SEGA GENESIS    ( game", 24), " not a DAT file"},
     };
     for (const Case& c : cases) {
         DatIndex index;
@@ -232,7 +234,8 @@ TEST_F(DatVerification, PlainImageOfEveryLayout) {
 
 // Lengths that are not whole 16 KiB blocks: MD halves give all of both
 // halves (each half is half the data; an odd last byte belongs to neither),
-// so a good dump stored that way matches as it does plain.
+// so a good dump stored that way matches as it does plain, but for that odd
+// byte: a file with more than the dump is an overdump, never Ok.
 TEST_F(DatVerification, PlainImageOfUnevenLengths) {
     for (const std::size_t length : {std::size_t{0x3A6F90}, std::size_t{0x20000 + 0x1F0}, std::size_t{0x8001}}) {
         testing::HeaderFields fields;
@@ -252,14 +255,17 @@ TEST_F(DatVerification, PlainImageOfUnevenLengths) {
             std::snprintf(crc, sizeof crc, "%08X", digests.crc32);
             EXPECT_EQ(crc, Crc32Hex(plain)) << length << " layout " << layout;
             EXPECT_EQ(Hex(PlainImageSha1(file, layout).data(), 20), Sha1Hex(plain)) << length << " layout " << layout;
-            // And so the DAT column says Ok.
+            // And so the DAT column says Ok, or Overdump for the odd byte.
             const std::string dat = "<datafile><game name=\"Uneven\"><rom name=\"u\" size=\"" +
                                     std::to_string(plain.size()) + "\" crc=\"" + Crc32Hex(plain) + "\" sha1=\"" +
                                     Sha1Hex(plain) + "\"/></game></datafile>";
             DatIndex index;
             std::string error;
             ASSERT_TRUE(ParseDat(dat, "u.xml", index, &error)) << error;
-            EXPECT_EQ(VerifyAgainstDats(file, layout, index), "Ok(Uneven)") << length << " layout " << layout;
+            const bool leftOver = md && length % 2 == 1;
+            const DatVerdict verdict = VerifyAgainstDats(file, layout, index);
+            EXPECT_EQ(verdict.text, leftOver ? "Overdump(Uneven)" : "Ok(Uneven)") << length << " layout " << layout;
+            EXPECT_EQ(verdict.roms.size(), leftOver ? 0u : 1u) << length << " layout " << layout;
         }
     }
 }
@@ -329,11 +335,13 @@ TEST_F(DatVerification, TheReportToolAddsTheColumnOnlyWithADat) {
     const testing::ProcessResult json = testing::RunProcess({TAVREL_REPORT_PATH, "--format=json", "--dat=" + dat, image});
     EXPECT_NE(json.out.find("\"DAT\":\"Ok(Verified (World))\""), std::string::npos) << json.out;
 
-    // A DAT that cannot be read is named with its line; the rest still runs.
-    const testing::ProcessResult faulty = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", bad, "--dat", dat, image});
-    EXPECT_EQ(faulty.exitCode, 1);
-    EXPECT_EQ(faulty.err, "tavrel-report: " + bad + ":2: \"(\" where a name belongs\n");
-    EXPECT_NE(faulty.out.find("\tOk(Verified (World))\n"), std::string::npos);
+    // A DAT that cannot be read is named with its line, as a DAT, and stops
+    // everything before any row: rows without the verification asked for
+    // would be taken for it.
+    const testing::ProcessResult faulty = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--dat", bad, image});
+    EXPECT_EQ(faulty.exitCode, 2);
+    EXPECT_EQ(faulty.err, "tavrel-report: DAT not read: " + bad + ":2: \"(\" where a name belongs\n");
+    EXPECT_EQ(faulty.out, "");
 }
 
 
@@ -459,17 +467,17 @@ TEST(DatTallies, MissingHaveAndFixdat) {
     const testing::ProcessResult missing = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--missing", roms});
     EXPECT_EQ(missing.exitCode, 0) << missing.err;
     EXPECT_EQ(missing.out, "DAT\tGame\tROM\tSize\tCRC32\tSHA1\n"
-                           "Tally Set\tGamma (Europe)\tGamma (Europe).md\t32768\t" + Crc32Hex(c) + "\t" + Sha1Hex(c) + "\n"
-                           "Tally Set\tDelta (World)\tDelta (World).md\t32768\t" + Crc32Hex(d) + "\t" + Sha1Hex(d) + "\n");
+                           "Tally Set (7)\tGamma (Europe)\tGamma (Europe).md\t32768\t" + Crc32Hex(c) + "\t" + Sha1Hex(c) + "\n"
+                           "Tally Set (7)\tDelta (World)\tDelta (World).md\t32768\t" + Crc32Hex(d) + "\t" + Sha1Hex(d) + "\n");
     const testing::ProcessResult json =
         testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--missing", "--format", "json", roms});
     EXPECT_LT(json.out.find("\"Game\":\"Gamma (Europe)\""), json.out.find("\"Game\":\"Delta (World)\"")) << "DAT order";
 
     const testing::ProcessResult have = testing::RunProcess({TAVREL_REPORT_PATH, "--dat", datPath, "--have", roms});
     EXPECT_EQ(have.out, "DAT\tGame\tFileName\n"
-                        "Tally Set\tAlpha (USA)\talpha copy.md\n"
-                        "Tally Set\tAlpha (USA)\talpha.bin\n"
-                        "Tally Set\tBeta (Japan)\tbeta.zip#beta.bin\n");
+                        "Tally Set (7)\tAlpha (USA)\talpha copy.md\n"
+                        "Tally Set (7)\tAlpha (USA)\talpha.bin\n"
+                        "Tally Set (7)\tBeta (Japan)\tbeta.zip#beta.bin\n");
 
     // The fixdat: a Logiqx XML DAT of exactly the missing games, md5 and
     // sha1 kept.

@@ -56,7 +56,7 @@ for program in tavrel tavrel-report; do
   zcat "$page" | head -1 | grep -q "\"tavrel $version\"" || { echo "man page $program.1 says another version"; fail=1; }
 done
 # Every option of the report tool's usage is in its man page and completion.
-options=$("$build/tavrel-report" --help | grep -o -- '--[a-z]*' | sort -u)
+options=$("$build/tavrel-report" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 manText=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/usr/share/man/man1/tavrel-report.1.gz" 2>/dev/null)
 for option in $options; do
   grep -q -- "$option" <<<"$manText" || { echo "man page lacks $option"; fail=1; }

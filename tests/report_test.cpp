@@ -168,8 +168,9 @@ TEST(ReportTool, PathsAndDatsAsGiven) {
     EXPECT_EQ(dats.exitCode, 0) << dats.err;
     EXPECT_NE(dats.out.find("\tOk(Roms A)\n"), std::string::npos) << dats.out;
     const ProcessResult notDat = Report({"--dat", here + "/readme.dat", here + "/roms/a.bin"});
-    EXPECT_EQ(notDat.exitCode, 1);
-    EXPECT_EQ(notDat.err, "tavrel-report: " + here + "/readme.dat: not a DAT file\n");
+    EXPECT_EQ(notDat.exitCode, 2);
+    EXPECT_EQ(notDat.err, "tavrel-report: DAT not read: " + here + "/readme.dat: not a DAT file\n");
+    EXPECT_EQ(notDat.out, "");
 }
 
 // Any number of workers writes the same report, diagnostics included.

@@ -180,7 +180,7 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
 
     LoadDat(*window, WriteDat());
     EXPECT_EQ(Counts(*window), QStringLiteral("4 of 4 rows · 2 images · checksum Ok 2, Bad 0 · "
-                                              "DAT Ok 1, Overdump 0, Unknown 1 · 1 of 3 games of Set here"));
+                                              "DAT Ok 1, Overdump 0, Unknown 1 · 1 of 3 games of Set (2024-12) here"));
     EXPECT_TRUE(bar->DatButton()->isVisible());
     EXPECT_EQ(bar->DatButton()->text(), QStringLiteral("Set (2024-12)"));
     EXPECT_EQ(bar->DatButton()->toolTip(), QStringLiteral("Set (2024-12)"));
@@ -188,7 +188,7 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
     // After a drop the counts are the dropped files'.
     Drop(*window, {Url("b.32x")});
     EXPECT_EQ(Counts(*window), QStringLiteral("1 of 1 rows · 1 images · checksum Ok 1, Bad 0 · "
-                                              "DAT Ok 0, Overdump 0, Unknown 1 · 0 of 3 games of Set here"));
+                                              "DAT Ok 0, Overdump 0, Unknown 1 · 0 of 3 games of Set (2024-12) here"));
 
     // A DAT that cannot be read: its FILE:LINE: reason in the bar, the
     // details on a click.
@@ -239,7 +239,7 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("DAT\tGame\tROM\tSize\tCRC32\tSHA1\nSet\tGame B\tb.md\t4096\t0BADF00D\t\n"));
+              QStringLiteral("DAT\tGame\tROM\tSize\tCRC32\tSHA1\nSet (2024-12)\tGame B\tb.md\t4096\t0BADF00D\t\n"));
 
     TempDir out;
     const std::string fixdat = out.path().string() + "/missing.xml";

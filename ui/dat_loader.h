@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 
 namespace tavrel {
 

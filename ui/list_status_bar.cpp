@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QToolButton>
 
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 #include "collections/dat_tally.h"
 #include "listing/result_row.h"
 #include "ui/result_list_model.h"
@@ -69,7 +69,7 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
             parts << tr("%1 of %2 games of %3 here")
                          .arg(games[i])
                          .arg(dats->Dats()[i].games)
-                         .arg(QString::fromStdString(DatName(dats->Dats()[i])));
+                         .arg(QString::fromStdString(dats->DisplayName(i)));
         }
     }
     counts_->setText(parts.join(QStringLiteral(" · ")));
@@ -90,11 +90,7 @@ void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, c
     problems_ = problems;
     QStringList names;
     if (dats != nullptr) {
-        for (const DatInfo& dat : dats->Dats()) {
-            QString line = QString::fromStdString(DatName(dat));
-            if (!dat.version.empty()) line += QStringLiteral(" (%1)").arg(QString::fromStdString(dat.version));
-            names << line;
-        }
+        for (std::size_t i = 0; i < dats->Dats().size(); ++i) names << QString::fromStdString(dats->DisplayName(i));
     }
     if (!refused.isEmpty()) {
         dat_->setText(tr("DAT not read: %1").arg(refused.first()));

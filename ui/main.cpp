@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 #include "listing/window_arguments.h"
 #include "ui/app_icon.h"
 #include "ui/main_dialog.h"

@@ -293,7 +293,7 @@ DatTally MainDialog::TallyListedRows() const {
     DatTally tally(*dats_);
     for (int row = 0; row < model_->rowCount(); ++row) {
         if (model_->CellBytes(row, 1) == "File") {
-            tally.Row(model_->CellBytes(row, 0), model_->CellBytes(row, static_cast<int>(kDatColumn)));
+            tally.Row(model_->CellBytes(row, 0), model_->DatRoms(row));
         }
     }
     return tally;
@@ -465,7 +465,7 @@ void MainDialog::SaveList() {
 void MainDialog::ShowMissingGames() {
     if (Busy() || dats_ == nullptr || dats_->Dats().empty()) return;
     std::vector<DatTally::Game> games = TallyListedRows().Games();
-    std::erase_if(games, [](const DatTally::Game& game) { return !game.files.empty(); });
+    std::erase_if(games, [](const DatTally::Game& game) { return game.Complete(); });
     auto* dialog = new MissingGamesDialog(dats_, std::move(games), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();

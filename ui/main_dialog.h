@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "collections/dat_file.h"
+#include "collections/dat_index.h"
 #include "collections/dat_tally.h"
 #include "ui/dat_loader.h"
 #include "listing/directory_enumeration.h"

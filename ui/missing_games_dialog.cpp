@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -178,19 +180,22 @@ void MissingGamesDialog::SaveFixdat() {
     dialog.setNameFilters({tr("Logiqx XML DAT (*.xml *.dat)")});
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    // One fixdat for each DAT: a DAT manager takes one DAT in a file. With
+    // several, the others go beside the one chosen, named after their DATs,
+    // never over a file already there.
     const QString chosen = dialog.selectedFiles().first();
-    const QByteArray file = QFile::encodeName(chosen);
-    std::FILE* out = std::fopen(file.constData(), "w");
-    int failure = out == nullptr ? errno : 0;
-    if (out != nullptr) {
-        WriteFixdat(out, *dats_, games_);
-        if (std::ferror(out) != 0) failure = errno != 0 ? errno : EIO;
-        if (std::fclose(out) != 0 && failure == 0) failure = errno;
+    const std::vector<std::size_t> dats = DatsWithMissingRoms(games_);
+    QStringList failures;
+    for (std::size_t i = 0; i < dats.size(); ++i) {
+        const QString path = i == 0 ? chosen
+                                    : QFileInfo(chosen).dir().filePath(
+                                          QString::fromStdString(FixdatFileName(*dats_, dats[i])));
+        int failure = 0;
+        if (!WriteFixdatFile(QFile::encodeName(path).toStdString(), i == 0, *dats_, dats[i], games_, &failure)) {
+            failures << tr("%1 could not be written: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+        }
     }
-    if (failure != 0) {
-        QMessageBox::warning(this, tr("Save as fixdat"),
-                             tr("%1 could not be written: %2").arg(chosen, QString::fromLocal8Bit(std::strerror(failure))));
-    }
+    if (!failures.isEmpty()) QMessageBox::warning(this, tr("Save as fixdat"), failures.join(QLatin1Char('\n')));
 }
 
 }  // namespace tavrel

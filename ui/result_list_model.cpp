@@ -19,6 +19,7 @@ StoredRow StoredRow::From(const RowView& row) {
         stored.ends[i] = static_cast<std::uint32_t>(stored.bytes.size());
     }
     stored.image = row.image;
+    stored.datRoms.assign(row.datRoms.begin(), row.datRoms.end());
     return stored;
 }
 
@@ -83,6 +84,11 @@ std::string_view ResultListModel::CellBytes(int row, int column) const {
         return {};
     }
     return rows_[static_cast<std::size_t>(row)].Cell(static_cast<std::size_t>(column));
+}
+
+std::span<const std::uint32_t> ResultListModel::DatRoms(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
+    return rows_[static_cast<std::size_t>(row)].datRoms;
 }
 
 int ResultListModel::ImageOf(int row) const {

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct StoredRow {
     std::string bytes;
     std::array<std::uint32_t, kColumnCount> ends{};
     int image = 0;
+    std::vector<std::uint32_t> datRoms;  // the roms of the DATs its image is
 
     static StoredRow From(const RowView& row);
     std::string_view Cell(std::size_t column) const;
@@ -47,6 +49,7 @@ public:
     void AppendRows(std::vector<StoredRow>&& rows);
     std::string_view CellBytes(int row, int column) const;
     int ImageOf(int row) const;
+    std::span<const std::uint32_t> DatRoms(int row) const;
     // The text a cell shows: decoded, with control characters as visible
     // symbols.
     QString CellText(int row, int column) const;

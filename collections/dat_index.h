@@ -50,6 +50,7 @@ struct DatInfo {
     std::size_t roms = 0;         // roms taken
     std::size_t withoutCrc = 0;   // roms left out for want of a CRC-32 (no dumps)
     std::size_t faultyGames = 0;  // games left out for a fault
+    std::uint64_t fingerprint = 0;  // of its roms' sizes and CRC-32s, whatever their order
 };
 
 // Every rom of every loaded DAT, in load order, looked up by size and CRC-32
@@ -64,6 +65,16 @@ public:
     DatIndex& operator=(const DatIndex&) = delete;
 
     const std::vector<DatInfo>& Dats() const { return dats_; }
+    // The name a DAT goes by in reports and messages: "name (version)", or
+    // its file's name where it has none or another DAT goes by the same.
+    std::string DisplayName(std::size_t dat) const;
+    // DATs not taken for being one already taken: the same name and
+    // version, or the same roms (one DAT in two formats, or twice).
+    struct LeftOut {
+        std::string file;
+        std::size_t sameAs = 0;  // index into Dats()
+    };
+    const std::vector<LeftOut>& LeftOutDats() const { return leftOut_; }
     // Every rom, in load order (DAT order within each DAT).
     const std::vector<DatRom>& Roms() const { return roms_; }
     bool Empty() const { return roms_.empty(); }
@@ -73,8 +84,8 @@ public:
     std::vector<const DatRom*> Candidates(std::uint64_t size, std::uint32_t crc32) const;
     // Every rom size the DATs know, smallest first.
     const std::set<std::uint64_t>& DistinctSizes() const { return sizes_; }
-    // The roms whose serial is `code` (compared without spaces; a serial
-    // without its "-NN" revision stands for every revision), DAT order.
+    // The roms whose serial is `code`, both compared as SerialKey gives
+    // them (any revision of a title matches any other), DAT order.
     std::vector<const DatRom*> WithSerial(std::string_view code) const;
     // The product code(s) the DAT gives for a rom (its own or its game's),
     // as the DAT writes them; "" for none. Few roms have one, so they are
@@ -83,13 +94,15 @@ public:
 
     // Loading: one DAT's roms (their texts in `pool`, which the index then
     // keeps), the serials of some of them (by index into `roms`) and what
-    // the DAT is.
-    void AddDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
+    // the DAT is. False, with the DAT named in LeftOutDats(), when it is one
+    // already taken.
+    bool AddDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
                 StringPool pool);
 
 private:
     std::vector<DatRom> roms_;
     std::vector<DatInfo> dats_;
+    std::vector<LeftOut> leftOut_;
     std::vector<StringPool> pools_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> byCrc_;        // (CRC-32, rom), sorted
     std::vector<std::pair<std::string_view, std::uint32_t>> bySerial_;  // (normal serial, rom), sorted
@@ -97,8 +110,11 @@ private:
     std::set<std::uint64_t> sizes_;
 };
 
-// A product code as serials are compared: without spaces, upper case.
+// A product code as it is shown: without spaces, upper case.
 std::string NormalSerial(std::string_view code);
+// A product code as serials are compared: normal, and without its "-NN"
+// revision ("T-48073 -01" -> "T-48073").
+std::string SerialKey(std::string_view code);
 
 // True for the names of DAT files: .dat and .xml (any letter case).
 bool IsDatName(std::string_view name);
@@ -106,12 +122,15 @@ bool IsDatName(std::string_view name);
 // of their names; none when the folder cannot be read.
 std::vector<std::string> DatFilesIn(const std::string& folder);
 
-// Loads a DAT in either format into `index`, as publishers write them: a rom
-// without a CRC-32 (a rom never dumped) is left out and counted, hexadecimal
-// may be written "0x...", and a fault inside one game leaves that game out,
-// with "FILE:LINE: reason" added to `warnings`. Only a file that cannot be
-// read as a DAT at all is refused: nothing is then added and `error` says
-// where, "FILE:LINE: reason".
+// Loads a DAT in either format into `index`, as publishers write them: its
+// text decoded to UTF-8 (DatTextAsUtf8), a rom without a CRC-32 or marked
+// nodump (a rom never dumped) left out and counted, hexadecimal may be
+// written "0x...", and a fault inside one game leaves that game out, with
+// "FILE:LINE: reason" added to `warnings`. An archive (a zip, a 7z) gives
+// every .dat and .xml file inside it, each named "ARCHIVE#MEMBER". Only a
+// file that cannot be read as a DAT at all is refused: nothing is then added
+// and `error` says where, "FILE:LINE: reason". A DAT that is one already in
+// the index is not added again, and is named in DatIndex::LeftOutDats().
 bool LoadDat(const std::string& path, DatIndex& index, std::string* error,
              std::vector<std::string>* warnings = nullptr);
 // The same from text already read; `name` names it in messages.

@@ -1,0 +1,206 @@
+#include <algorithm>
+
+#include "collections/dat_reading.h"
+
+namespace tavrel {
+
+namespace {
+
+// The text format's blanks, as isspace() has them in the C locale.
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The clrmamepro text format: words, "quoted texts" and parentheses, as
+// views of the text.
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text_(text) {}
+    // False at the end. `quoted` tells a quoted text from a word.
+    bool Next(std::string_view* token, bool* quoted) {
+        while (pos_ < text_.size() && IsBlank(text_[pos_])) {
+            line_ += text_[pos_] == '\n';
+            ++pos_;
+        }
+        if (pos_ >= text_.size()) return false;
+        start_ = line_;
+        *quoted = false;
+        const char c = text_[pos_];
+        if (c == '(' || c == ')') {
+            *token = text_.substr(pos_, 1);
+            ++pos_;
+            return true;
+        }
+        if (c == '"') {
+            const std::size_t end = text_.find('"', pos_ + 1);
+            if (end == std::string_view::npos) {
+                unterminated_ = true;
+                return false;
+            }
+            *token = text_.substr(pos_ + 1, end - pos_ - 1);
+            line_ += static_cast<std::size_t>(std::count(text_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                                         text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            pos_ = end + 1;
+            *quoted = true;
+            return true;
+        }
+        const std::size_t begin = pos_;
+        while (pos_ < text_.size() && !IsBlank(text_[pos_]) && text_[pos_] != '(' && text_[pos_] != ')') {
+            ++pos_;
+        }
+        *token = text_.substr(begin, pos_ - begin);
+        return true;
+    }
+    std::size_t Line() const { return start_; }
+    bool Unterminated() const { return unterminated_; }
+    bool closed = false;  // the last item read ended its block with ")"
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    std::size_t start_ = 1;
+    bool unterminated_ = false;
+};
+
+// One "key value" or "key ( ... )" of the text format.
+struct Item {
+    std::string_view key;
+    std::string_view value;
+    std::vector<Item> children;
+    bool block = false;
+    std::size_t line = 0;
+};
+
+// One item: WORD ( VALUE | "(" items ")" ). `got` is false at the end of a
+// block (a ")", inside one) or of the text (at the top).
+bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, std::string* error);
+
+// items := { item }, up to a ")". `opened` is the line of the block's name,
+// which names a block left open.
+bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>* items, const std::string& name,
+                std::string* error) {
+    for (;;) {
+        Item item;
+        bool got = false;
+        if (!ParseItem(tokens, depth, &item, &got, name, error)) return false;
+        if (got) {
+            items->push_back(std::move(item));
+            continue;
+        }
+        if (tokens.closed) {
+            tokens.closed = false;
+            return true;
+        }
+        *error = Where(name, opened) + "unbalanced \"(\": this block is not closed";
+        return false;
+    }
+}
+
+bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, std::string* error) {
+    const bool inside = depth > 0;
+    std::string_view token;
+    bool quoted = false;
+    *got = false;
+    const auto fail = [&](const std::string& reason) {
+        *error = Where(name, tokens.Line()) + reason;
+        return false;
+    };
+    if (!tokens.Next(&token, &quoted)) {
+        return tokens.Unterminated() ? fail("unterminated quoted text") : true;
+    }
+    if (!quoted && token == ")") {
+        if (!inside) return fail("unbalanced \")\"");
+        tokens.closed = true;
+        return true;
+    }
+    if (quoted || token == "(") return fail("\"" + std::string(token) + "\" where a name belongs");
+    item->key = token;
+    item->line = tokens.Line();
+    if (!tokens.Next(&token, &quoted)) {
+        if (tokens.Unterminated()) return fail("unterminated quoted text");
+        // A name without a value at the very end is let go, as before; in
+        // a block, the block is not closed.
+        return true;
+    }
+    if (!quoted && token == ")") return fail("\"" + std::string(item->key) + "\" without a value");
+    if (!quoted && token == "(") {
+        item->block = true;
+        if (depth >= 16) return fail("blocks nested too deep");
+        if (!ParseItems(tokens, depth + 1, item->line, &item->children, name, error)) return false;
+    } else {
+        item->value = token;
+    }
+    *got = true;
+    return true;
+}
+
+// True when the text begins as the text format does: a word, then "(".
+bool OpensLikeClrMamePro(std::string_view text) {
+    Tokens tokens(text);
+    std::string_view token;
+    bool quoted = false;
+    if (!tokens.Next(&token, &quoted) || quoted || token == "(" || token == ")") return false;
+    return tokens.Next(&token, &quoted) && !quoted && token == "(";
+}
+
+}  // namespace
+
+// The text format, one top-level item at a time: a game is taken as soon as
+// it is read, so memory stays near the text's own size.
+bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
+    if (!OpensLikeClrMamePro(text)) {
+        *error = name + ": not a DAT file";
+        return false;
+    }
+    Tokens tokens(text);
+    bool anyDatBlock = false;
+    std::vector<RomFields> fields;
+    const auto lineOf = [](std::size_t line) { return line; };
+    for (;;) {
+        Item game;
+        bool got = false;
+        if (!ParseItem(tokens, 0, &game, &got, name, error)) return false;
+        if (!got) break;
+        if (!game.block) continue;
+        if (game.key == "clrmamepro") {
+            anyDatBlock = true;
+            for (const Item& item : game.children) {
+                if (!item.block && item.key == "name") dat->info.name = item.value;
+                if (!item.block && item.key == "version") dat->info.version = item.value;
+            }
+            continue;
+        }
+        if (game.key != "game" && game.key != "machine" && game.key != "resource") continue;
+        anyDatBlock = true;
+        std::string_view gameName;
+        std::string_view gameSerial;
+        for (const Item& item : game.children) {
+            if (!item.block && item.key == "name") gameName = item.value;
+            if (!item.block && item.key == "serial") gameSerial = item.value;
+        }
+        fields.clear();
+        for (const Item& rom : game.children) {
+            if (!rom.block || rom.key != "rom") continue;
+            RomFields& f = fields.emplace_back();
+            f.where = rom.line;
+            for (const Item& field : rom.children) {
+                if (field.block) continue;
+                if (field.key == "name") f.name = field.value;
+                if (field.key == "size") f.size = field.value;
+                if (field.key == "crc") f.crc = field.value;
+                if (field.key == "sha1") f.sha1 = field.value;
+                if (field.key == "md5") f.md5 = field.value;
+                if (field.key == "serial") f.serial = field.value;
+                if ((field.key == "flags" || field.key == "status") && field.value == "baddump") f.baddump = true;
+                if ((field.key == "flags" || field.key == "status") && field.value == "nodump") f.nodump = true;
+            }
+        }
+        TakeGame(name, gameName, gameSerial, fields, lineOf, dat);
+    }
+    if (!anyDatBlock) {
+        *error = name + ": not a DAT file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavrel

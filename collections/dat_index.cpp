@@ -1,0 +1,267 @@
+#include "collections/dat_index.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "analysis/read_only_file.h"
+#include "collections/archive_reader.h"
+#include "collections/dat_reading.h"
+#include "collections/dat_text.h"
+
+namespace tavrel {
+
+namespace {
+
+// A DAT larger than this is refused: the largest published are near half of it.
+constexpr std::uint64_t kDatSizeLimit = 256ull << 20;
+
+}  // namespace
+
+bool IsDatName(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".dat" || end == ".xml";
+}
+
+std::vector<std::string> DatFilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsDatName(name) && entry.is_regular_file(error)) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string NormalSerial(std::string_view code) {
+    std::string out;
+    for (char c : code) {
+        if (c == ' ' || c == '\t') continue;
+        out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string SerialKey(std::string_view code) {
+    std::string serial = NormalSerial(code);
+    const std::size_t dash = serial.rfind('-');
+    if (dash != std::string::npos && dash > 0 && dash + 3 == serial.size() &&
+        std::isdigit(static_cast<unsigned char>(serial[dash + 1])) &&
+        std::isdigit(static_cast<unsigned char>(serial[dash + 2]))) {
+        serial.resize(dash);
+    }
+    return serial;
+}
+
+std::string_view StringPool::Keep(std::string_view text) {
+    constexpr std::size_t kBlock = 1 << 20;
+    if (text.empty()) return std::string_view("", 0);
+    if (size_ - used_ < text.size()) {
+        size_ = std::max(kBlock, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
+        used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, text.data(), text.size());
+    used_ += text.size();
+    return {at, text.size()};
+}
+
+bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
+                      std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool) {
+    // The same DAT again is left out: the same name and version, or the
+    // same roms (the fingerprint is a sum, so the roms' order is no matter).
+    info.fingerprint = roms.size();
+    for (const DatRom& rom : roms) {
+        std::uint64_t mix = (rom.size << 32 | rom.crc32) * 0x9E3779B97F4A7C15ull;
+        mix ^= mix >> 29;
+        info.fingerprint += mix * 0xBF58476D1CE4E5B9ull;
+    }
+    for (std::size_t i = 0; i < dats_.size(); ++i) {
+        const DatInfo& kept = dats_[i];
+        const bool sameName = !info.version.empty() && kept.name == info.name && kept.version == info.version;
+        if (sameName || (kept.fingerprint == info.fingerprint && kept.roms == info.roms && !roms.empty())) {
+            leftOut_.push_back({info.file, i});
+            return false;
+        }
+    }
+    const auto dat = static_cast<std::uint32_t>(dats_.size());
+    StringPool normal;  // the serials as they are compared
+    const std::size_t first = roms_.size();
+    if (roms_.empty()) {
+        roms_ = std::move(roms);
+    } else {
+        roms_.insert(roms_.end(), roms.begin(), roms.end());
+    }
+    byCrc_.reserve(roms_.size());
+    for (std::size_t i = first; i < roms_.size(); ++i) {
+        DatRom& rom = roms_[i];
+        const auto index = static_cast<std::uint32_t>(i);
+        rom.dat = dat;
+        byCrc_.emplace_back(rom.crc32, index);
+        sizes_.insert(rom.size);
+    }
+    for (const auto& [rom, given] : serials) {
+        const auto index = static_cast<std::uint32_t>(first + rom);
+        serials_.emplace_back(index, given);
+        // A rom may give several serials, separated by commas.
+        std::size_t from = 0;
+        while (from < given.size()) {
+            std::size_t comma = given.find(',', from);
+            if (comma == std::string_view::npos) comma = given.size();
+            const std::string serial = SerialKey(given.substr(from, comma - from));
+            if (!serial.empty()) bySerial_.emplace_back(normal.Keep(serial), index);
+            from = comma + 1;
+        }
+    }
+    std::sort(byCrc_.begin(), byCrc_.end());
+    std::sort(bySerial_.begin(), bySerial_.end());
+    pools_.push_back(std::move(pool));
+    pools_.push_back(std::move(normal));
+    dats_.push_back(std::move(info));
+    return true;
+}
+
+std::string DatIndex::DisplayName(std::size_t dat) const {
+    const auto named = [](const DatInfo& info) {
+        if (info.name.empty()) return info.file;
+        return info.version.empty() ? info.name : info.name + " (" + info.version + ")";
+    };
+    if (dat >= dats_.size()) return {};
+    const std::string name = named(dats_[dat]);
+    for (std::size_t i = 0; i < dats_.size(); ++i) {
+        if (i != dat && named(dats_[i]) == name) return dats_[dat].file;
+    }
+    return name;
+}
+
+std::vector<const DatRom*> DatIndex::WithSerial(std::string_view code) const {
+    const std::string key = SerialKey(code);
+    if (key.empty()) return {};
+    std::vector<std::uint32_t> found;
+    auto it = std::lower_bound(bySerial_.begin(), bySerial_.end(), std::pair<std::string_view, std::uint32_t>(key, 0));
+    for (; it != bySerial_.end() && it->first == key; ++it) found.push_back(it->second);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<const DatRom*> roms;
+    for (std::uint32_t i : found) roms.push_back(&roms_[i]);
+    return roms;
+}
+
+std::string_view DatIndex::Serial(const DatRom& rom) const {
+    const auto index = static_cast<std::uint32_t>(&rom - roms_.data());
+    const auto it = std::lower_bound(serials_.begin(), serials_.end(), std::pair<std::uint32_t, std::string_view>(index, {}));
+    return it != serials_.end() && it->first == index ? it->second : std::string_view();
+}
+
+std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_t crc32) const {
+    std::vector<const DatRom*> roms;
+    // Sorted by CRC-32, then by rom: DAT order within a CRC-32.
+    for (auto it = std::lower_bound(byCrc_.begin(), byCrc_.end(), std::pair<std::uint32_t, std::uint32_t>(crc32, 0));
+         it != byCrc_.end() && it->first == crc32; ++it) {
+        const DatRom& rom = roms_[it->second];
+        if (rom.size == size && rom.crc32 == crc32) roms.push_back(&rom);
+    }
+    return roms;
+}
+
+namespace {
+
+// One DAT's text, already read: decoded to UTF-8, read in its format and
+// added to the index unless it is one already there.
+bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error,
+                  std::vector<std::string>* warnings) {
+    const std::string text = DatTextAsUtf8(std::move(bytes));
+    // A DAT is text: a NUL byte says a file given by mistake (an image, an
+    // archive of another kind).
+    if (text.find('\0') != std::string::npos) {
+        *error = name + ": not a DAT file";
+        return false;
+    }
+    ParsedDat dat;
+    std::size_t first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    const bool xml = first < text.size() && text[first] == '<';
+    // Room for every rom at once: a large DAT's rom list grown by doubling
+    // would hold up to twice the room it needs.
+    const std::string_view romTag = xml ? "<rom " : "rom (";
+    std::size_t roms = 0;
+    for (std::size_t at = text.find(romTag); at != std::string::npos; at = text.find(romTag, at + romTag.size())) ++roms;
+    dat.roms.reserve(roms);
+    if (!(xml ? ParseXmlDat(text, name, &dat, error) : ParseClrMameProDat(text, name, &dat, error))) return false;
+    dat.info.file = name;
+    index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool));
+    if (warnings != nullptr) warnings->insert(warnings->end(), dat.warnings.begin(), dat.warnings.end());
+    return true;
+}
+
+// The DATs inside an archive, as their publishers ship them: each .dat or
+// .xml member read as a DAT named "archive#member".
+bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
+                      std::vector<std::string>* warnings) {
+    bool any = false;
+    std::size_t dats = 0;
+    std::vector<std::string> faults;
+    ArchiveCallbacks callbacks;
+    callbacks.limits.member = kDatSizeLimit;
+    callbacks.member = [&](const std::string& member, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+        if (!IsDatName(member)) return;
+        ++dats;
+        const std::string name = MemberRowName(path, member);
+        std::string fault;
+        if (ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)), name,
+                         index, &fault, warnings)) {
+            any = true;
+        } else {
+            faults.push_back(fault);
+        }
+    };
+    callbacks.problem = [&](const std::string& member, bool archiveItself, const std::string& reason) {
+        faults.push_back((archiveItself ? path : MemberRowName(path, member)) + ": " + reason);
+    };
+    if (!ReadArchive(file, path, callbacks)) {
+        *error = path + ": not a DAT file";
+        return false;
+    }
+    if (dats == 0 && faults.empty()) faults.push_back(path + ": no .dat or .xml file in this archive");
+    if (!any) {
+        *error = faults.front();
+        faults.erase(faults.begin());
+    }
+    if (warnings != nullptr) warnings->insert(warnings->end(), faults.begin(), faults.end());
+    return any;
+}
+
+}  // namespace
+
+bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
+              std::vector<std::string>* warnings) {
+    return ParseDatText(text, name, index, error, warnings);
+}
+
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error, std::vector<std::string>* warnings) {
+    const ReadOnlyFile file(path.c_str());
+    if (!file.IsOpen()) {
+        const int reason = file.OpenError();
+        *error = path + ": " + (reason == ENODEV ? "not a regular file" : std::strerror(reason));
+        return false;
+    }
+    if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, warnings);
+    if (file.Length() > kDatSizeLimit) {
+        *error = path + ": larger than 256 MiB";
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(file.Length()), '\0');
+    if (file.ReadAt(0, text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+        *error = path + ": read error";
+        return false;
+    }
+    return ParseDatText(std::move(text), path, index, error, warnings);
+}
+
+}  // namespace tavrel

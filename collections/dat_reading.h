@@ -1,0 +1,92 @@
+// What the DAT readers share: a rom's fields as a DAT writes them, one DAT
+// as read, and how a game's roms are taken or left out for a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "collections/dat_index.h"
+
+namespace tavrel {
+
+// Reads `bytes` bytes written as hexadecimal digits ("0x" allowed before).
+bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes);
+// Fills a rom's numbers from its size, crc and sha1 texts; false with a
+// reason when one is missing or bad.
+bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, std::string* reason);
+// "FILE:LINE: ".
+std::string Where(const std::string& name, std::size_t line);
+// The line of a byte offset of `text`, from 1.
+std::size_t LineAt(const std::string& text, std::size_t offset);
+
+// and version, and the games left out with the reason.
+struct ParsedDat {
+    std::vector<DatRom> roms;
+    std::vector<std::pair<std::uint32_t, std::string_view>> serials;  // (rom, serial)
+    StringPool pool;
+    DatInfo info;
+    std::vector<std::string> warnings;
+};
+
+// A rom's fields as the DAT writes them; `where` turns into a line number
+// only when a fault is to be named.
+struct RomFields {
+    std::string_view name, size, crc, sha1, md5;
+    std::size_t where = 0;
+    bool baddump = false;
+    bool nodump = false;  // never dumped, whatever its crc says
+    std::string_view serial;
+};
+
+// Takes one game's roms, or none with a warning when one of them is faulty.
+// A rom without a CRC-32 is no fault: it was never dumped.
+template <typename LineOf>
+void TakeGame(const std::string& file, std::string_view game, std::string_view gameSerial,
+              const std::vector<RomFields>& fields, const LineOf& lineOf, ParsedDat* dat) {
+    const std::size_t first = dat->roms.size();
+    const auto fault = [&](const RomFields& f, const std::string& reason) {
+        dat->warnings.push_back(Where(file, lineOf(f.where)) + reason + " (game \"" + std::string(game) + "\" left out)");
+        ++dat->info.faultyGames;
+        dat->roms.resize(first);
+        while (!dat->serials.empty() && dat->serials.back().first >= first) dat->serials.pop_back();
+    };
+    std::string_view keptGame;
+    for (const RomFields& f : fields) {
+        if (f.crc.empty() || f.nodump) {
+            ++dat->info.withoutCrc;
+            continue;
+        }
+        DatRom rom;
+        std::string reason;
+        if (!MakeRom(f.size, f.crc, f.sha1, &rom, &reason)) return fault(f, reason);
+        if (!f.md5.empty()) {
+            std::array<std::uint8_t, 16> md5{};
+            if (!ParseHex(f.md5, md5.data(), md5.size())) return fault(f, "bad md5 \"" + std::string(f.md5) + "\"");
+            rom.md5 = md5;
+        }
+        if (keptGame.data() == nullptr) keptGame = dat->pool.Keep(game);
+        rom.game = keptGame;
+        rom.name = dat->pool.Keep(f.name);
+        const std::string_view serial = f.serial.empty() ? gameSerial : f.serial;
+        if (!serial.empty()) dat->serials.emplace_back(static_cast<std::uint32_t>(dat->roms.size()), dat->pool.Keep(serial));
+        rom.baddump = f.baddump;
+        dat->roms.push_back(rom);
+    }
+    if (dat->roms.size() == first) return;
+    ++dat->info.games;
+    dat->info.roms += dat->roms.size() - first;
+}
+
+// The Logiqx XML format, read a batch of games at a time so that memory
+
+// The readers of each format, into `dat`; false with `error` ("FILE:LINE:
+// reason") when the text cannot be read as a DAT of that format at all.
+// Both take UTF-8 text.
+bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
+bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
+
+}  // namespace tavrel

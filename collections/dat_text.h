@@ -1,0 +1,23 @@
+// DAT texts as UTF-8, whatever their publisher wrote: one decoding for the
+// DAT column, messages, reports and fixdats.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrel {
+
+// The text of a DAT file as UTF-8: a byte-order mark (UTF-8, UTF-16 little
+// or big endian) decides, then an XML declaration's encoding (UTF-8,
+// ISO-8859-1 and windows-1252, the former read as the latter as browsers
+// do); UTF-16 without a mark is told by its "<". Otherwise every valid UTF-8
+// sequence is kept and every other byte read as windows-1252. Text that is
+// valid UTF-8 already comes back as it was, without a copy.
+std::string DatTextAsUtf8(std::string bytes);
+
+// UTF-8 text as XML 1.0 can hold it: each character it cannot (controls
+// other than tab, line feed and carriage return; U+FFFE, U+FFFF) becomes
+// U+FFFD, as does each byte that is not valid UTF-8.
+std::string XmlSafe(std::string_view text);
+
+}  // namespace tavrel

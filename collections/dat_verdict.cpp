@@ -1,0 +1,200 @@
+#include "collections/dat_verdict.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+
+namespace tavrel {
+
+namespace {
+
+// The bytes of the file that the plain image leaves out, past its header:
+// those after an SMD image's last whole block, an MD image's odd last byte.
+std::pair<std::uint64_t, std::uint64_t> LeftOver(const ReadOnlyFile& file, int layout) {
+    const std::uint64_t length = file.Length();
+    const bool header = layout == kLayoutBinAddedHeader || layout == kLayoutSmdAddedHeader ||
+                        layout == kLayoutMdAddedHeader;
+    const std::uint64_t start = header ? kAddedHeaderSize : 0;
+    if (length <= start) return {length, length};
+    const std::uint64_t data = length - start;
+    switch (layout) {
+        case kLayoutSmdNoHeader:
+        case kLayoutSmdAddedHeader:
+            return {start + data / kSmdBlockSize * kSmdBlockSize, length};
+        case kLayoutMdNoHeader:
+        case kLayoutMdAddedHeader:
+            return {data % 2 == 1 ? length - 1 : length, length};
+        default:
+            return {length, length};
+    }
+}
+
+// True when the bytes [from, to) of the file are one byte value repeated
+// (or none).
+bool OneByteValue(const ReadOnlyFile& file, std::uint64_t from, std::uint64_t to) {
+    if (from >= to) return true;
+    constexpr std::size_t kChunk = 1 << 16;
+    auto buffer = std::make_unique<unsigned char[]>(kChunk);
+    int value = -1;
+    for (std::uint64_t at = from; at < to;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, to - at));
+        if (file.ReadAt(at, buffer.get(), count) != static_cast<std::int64_t>(count)) return false;
+        if (value < 0) value = buffer[0];
+        for (std::size_t i = 0; i < count; ++i) {
+            if (buffer[i] != value) return false;
+        }
+        at += count;
+    }
+    return true;
+}
+
+// A tail is kept in memory up to this size to be compared with the image's
+// start; past it only padding is told.
+constexpr std::uint64_t kMirrorLimit = 64ull << 20;
+
+// True when the plain image past its first `prefix` bytes is padding (one
+// byte value repeated) or repeats of those first bytes, the last perhaps
+// partial.
+bool TailIsPaddingOrMirror(const ReadOnlyFile& file, int layout, std::uint64_t prefix) {
+    if (prefix == 0) return false;
+    const bool mirrorKept = prefix <= kMirrorLimit;
+    std::vector<unsigned char> start;
+    if (mirrorKept) start.reserve(static_cast<std::size_t>(prefix));
+    std::uint64_t at = 0;
+    int fill = -1;
+    bool padding = true;
+    bool mirror = mirrorKept;
+    ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count && (padding || mirror); ++i, ++at) {
+            const unsigned char byte = bytes[i];
+            if (at < prefix) {
+                if (mirrorKept) start.push_back(byte);
+                continue;
+            }
+            if (fill < 0) fill = byte;
+            if (byte != fill) padding = false;
+            if (mirror && byte != start[static_cast<std::size_t>(at % prefix)]) mirror = false;
+        }
+    });
+    return padding || mirror;
+}
+
+}  // namespace
+
+bool IsPlaceholderSerial(std::string_view code) {
+    const std::string serial = NormalSerial(code);
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t dash = serial.find('-', from);
+        parts.push_back(serial.substr(from, dash == std::string::npos ? std::string::npos : dash - from));
+        if (dash == std::string::npos) break;
+        from = dash + 1;
+    }
+    const auto all = [](std::string_view part, const char* of) {
+        return !part.empty() && part.find_first_not_of(of) == std::string_view::npos;
+    };
+    // The revision ("-00", "-XX") and a maker's prefix ("T-", "MK-") say
+    // nothing of the title.
+    if (parts.size() > 1 && parts.back().size() <= 2 && (all(parts.back(), "0123456789") || all(parts.back(), "X"))) {
+        parts.pop_back();
+    }
+    if (parts.size() > 1 && all(parts.front(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ")) parts.erase(parts.begin());
+    std::string body;
+    for (const std::string& part : parts) body += part;
+    return body.empty() || all(body, "0") || all(body, "X");
+}
+
+std::string GameTitle(std::string_view game) {
+    std::string title;
+    int depth = 0;
+    for (char c : game) {
+        if (c == '(' || c == '[') ++depth;
+        if (depth == 0) title += c;
+        if ((c == ')' || c == ']') && depth > 0) --depth;
+    }
+    while (!title.empty() && title.back() == ' ') title.pop_back();
+    return title;
+}
+
+DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats, const PlainDigests* known,
+                             std::string_view productCode) {
+    DatVerdict verdict;
+    const PlainDigests digests = known != nullptr ? *known : PlainImageDigests(file, layout, &dats.DistinctSizes());
+    // The SHA-1 of the image's first `size` bytes, made once for each size.
+    std::vector<std::pair<std::uint64_t, Sha1>> sha1s;
+    const auto sha1Of = [&](std::uint64_t size) {
+        for (const auto& [made, sha1] : sha1s) {
+            if (made == size) return sha1;
+        }
+        sha1s.emplace_back(size, PlainImageSha1(file, layout, size));
+        return sha1s.back().second;
+    };
+    const auto matches = [&](const DatRom& rom, std::uint64_t size) { return !rom.sha1 || *rom.sha1 == sha1Of(size); };
+    const auto [leftFrom, leftTo] = LeftOver(file, layout);
+    const bool nothingLeft = leftFrom == leftTo;
+    const auto leftIsPadding = [&, from = leftFrom, to = leftTo] { return OneByteValue(file, from, to); };
+
+    // The whole image: every rom it is, in every DAT.
+    const DatRom* first = nullptr;
+    for (const DatRom* rom : dats.Candidates(digests.size, digests.crc32)) {
+        if (!matches(*rom, digests.size)) continue;
+        if (first == nullptr) first = rom;
+        verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));
+    }
+    if (first != nullptr) {
+        if (nothingLeft) {
+            verdict.text = (first->baddump ? "Baddump(" : "Ok(") + std::string(first->game) + ")";
+        } else {
+            verdict.roms.clear();
+            verdict.text = (leftIsPadding() ? "Overdump(" : "Unknown(starts with ") + std::string(first->game) + ")";
+        }
+        return verdict;
+    }
+    // A good dump with more after it, the longest known size first: padding
+    // or a mirror is an overdump, anything else only starts with the game.
+    const DatRom* startsWith = nullptr;
+    for (auto it = digests.prefixCrc32s.rbegin(); it != digests.prefixCrc32s.rend(); ++it) {
+        if (it->first >= digests.size) continue;
+        for (const DatRom* rom : dats.Candidates(it->first, it->second)) {
+            if (rom->baddump || !matches(*rom, it->first)) continue;
+            if (TailIsPaddingOrMirror(file, layout, it->first) && leftIsPadding()) {
+                verdict.text = "Overdump(" + std::string(rom->game) + ")";
+                return verdict;
+            }
+            if (startsWith == nullptr) startsWith = rom;
+            break;
+        }
+    }
+    if (startsWith != nullptr) {
+        verdict.text = "Unknown(starts with " + std::string(startsWith->game) + ")";
+        return verdict;
+    }
+    // A hack, translation or bad dump of a known game still carries its
+    // product code, unless that code is a placeholder that many share.
+    if (!IsPlaceholderSerial(productCode)) {
+        const std::vector<const DatRom*> bySerial = dats.WithSerial(productCode);
+        if (!bySerial.empty()) {
+            const std::string title = GameTitle(bySerial.front()->game);
+            std::vector<std::string_view> games;
+            bool oneTitle = true;
+            for (const DatRom* rom : bySerial) {
+                if (GameTitle(rom->game) != title) oneTitle = false;
+                if (std::find(games.begin(), games.end(), rom->game) == games.end()) games.push_back(rom->game);
+            }
+            if (oneTitle) {
+                verdict.text = "Unknown(serial " + NormalSerial(productCode) + ": " + std::string(games.front());
+                if (games.size() > 1) verdict.text += " +" + std::to_string(games.size() - 1);
+                verdict.text += ")";
+                return verdict;
+            }
+        }
+    }
+    verdict.text = "Unknown";
+    return verdict;
+}
+
+}  // namespace tavrel
