@@ -62,6 +62,13 @@ ReadOnlyFile::ReadOnlyFile(int folder, const char* name) {
 ReadOnlyFile::ReadOnlyFile(std::unique_ptr<unsigned char[]> bytes, std::uint64_t length)
     : length_(length), memory_(std::move(bytes)), loaded_(length) {
     if (!memory_) memory_ = std::make_unique<unsigned char[]>(1);  // an empty file
+    bytes_ = memory_.get();
+}
+
+ReadOnlyFile::ReadOnlyFile(const unsigned char* bytes, std::uint64_t length)
+    : length_(length), loaded_(length) {
+    static const unsigned char kEmpty = 0;
+    bytes_ = bytes != nullptr ? bytes : &kEmpty;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -78,7 +85,7 @@ std::int64_t ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::size_
     std::size_t done = 0;
     if (offset < loaded_) {
         done = static_cast<std::size_t>(std::min<std::uint64_t>(count, loaded_ - offset));
-        std::memcpy(out, memory_.get() + offset, done);
+        std::memcpy(out, bytes_ + offset, done);
     }
     if (fd_ < 0) return static_cast<std::int64_t>(done);
     while (done < count) {

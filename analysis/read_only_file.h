@@ -21,11 +21,13 @@ public:
     ReadOnlyFile(int folder, const char* name);
     // The bytes of a file held in memory; always open.
     ReadOnlyFile(std::unique_ptr<unsigned char[]> bytes, std::uint64_t length);
+    // The same for bytes the caller keeps while this object lives.
+    ReadOnlyFile(const unsigned char* bytes, std::uint64_t length);
     ~ReadOnlyFile();
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0 || memory_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0 || bytes_ != nullptr; }
     // The descriptor of a file on disk, -1 for bytes in memory.
     int Descriptor() const { return fd_; }
     // errno of the failed open, 0 when open.
@@ -36,7 +38,7 @@ public:
 
     // The file's bytes when they are held in memory (an archive member),
     // null for a file on disk.
-    const unsigned char* Memory() const { return memory_ && loaded_ == length_ ? memory_.get() : nullptr; }
+    const unsigned char* Memory() const { return bytes_ != nullptr && loaded_ == length_ ? bytes_ : nullptr; }
 
     // Reads up to `count` bytes at `offset`, retrying short reads until the
     // count is reached or the file (or the length taken at the open) ends.
@@ -48,8 +50,9 @@ private:
     int fd_ = -1;
     int openError_ = 0;
     std::uint64_t length_ = 0;
-    std::unique_ptr<unsigned char[]> memory_;
-    std::uint64_t loaded_ = 0;  // bytes of the file held in memory_
+    std::unique_ptr<unsigned char[]> memory_;  // bytes_ when they are this object's own
+    const unsigned char* bytes_ = nullptr;
+    std::uint64_t loaded_ = 0;  // bytes of the file held at bytes_
 };
 
 }  // namespace tavrel

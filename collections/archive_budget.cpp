@@ -1,5 +1,7 @@
 #include "collections/archive_budget.h"
 
+#include <algorithm>
+
 namespace tavrel {
 
 namespace {
@@ -17,11 +19,14 @@ std::string TooLargeText(const ArchiveLimits& limits) {
 
 std::string InflateBudget::Count(std::uint64_t bytes, std::uint64_t consumed) {
     inflated_ += bytes;
+    idle_ += bytes;
     if (inflated_ > limits_.inflateCap) return "passed over: it inflates to more than " + SizeText(limits_.inflateCap);
-    if (inflated_ > limits_.inflateFloor + limits_.inflateRatio * consumed) {
+    if (idle_ > limits_.inflateFloor + limits_.inflateRatio * consumed) {
         return "passed over: it inflates to more than " + std::to_string(limits_.inflateRatio) + " times its size";
     }
     return {};
 }
+
+void InflateBudget::Wanted(std::uint64_t bytes) { idle_ -= std::min(bytes, idle_); }
 
 }  // namespace tavrel

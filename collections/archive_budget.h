@@ -21,10 +21,17 @@ public:
     // read in all. Empty while the archive keeps within its budget; once it
     // is spent, why the archive is passed over.
     std::string Count(std::uint64_t bytes, std::uint64_t consumed);
+    // A member of `bytes` turned out to be what the reading is for (a
+    // cartridge image): its bytes count towards the cap from then on, no
+    // longer towards the ratio. A bomb is bytes that give nothing; a merged
+    // set of near-identical images compresses far beyond any bomb's ratio,
+    // and every member of it gives a row.
+    void Wanted(std::uint64_t bytes);
 
 private:
     const ArchiveLimits& limits_;
-    std::uint64_t inflated_ = 0;
+    std::uint64_t inflated_ = 0;  // all, against the cap
+    std::uint64_t idle_ = 0;      // what gave nothing wanted so far, against the ratio
 };
 
 }  // namespace tavrel

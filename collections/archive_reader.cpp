@@ -164,9 +164,95 @@ la_int64_t SkipOver(archive* a, void* data, la_int64_t request) {
     return to < 0 ? to : to - from;
 }
 
+// What libarchive says of a fault, as it is: a method or format it does not
+// read is "not supported (Deflate64)", anything else damage.
 std::string ErrorText(archive* a, const char* fallback) {
-    const char* text = archive_error_string(a);
-    return text != nullptr && *text != '\0' ? std::string("damaged: ") + text : std::string(fallback);
+    const char* given = archive_error_string(a);
+    if (given == nullptr || *given == '\0') return fallback;
+    const std::string text = given;
+    if (Lower(text).find("unsupported") != std::string::npos) {
+        // "Unsupported ZIP compression method (9: deflate64)"
+        const std::size_t open = text.rfind('(');
+        const std::size_t colon = text.find(": ", open == std::string::npos ? 0 : open);
+        const std::size_t close = text.find(')', colon == std::string::npos ? 0 : colon);
+        if (open != std::string::npos && colon != std::string::npos && close != std::string::npos) {
+            std::string method = text.substr(colon + 2, close - colon - 2);
+            if (method == "deflation-64-bit") method = "Deflate64";  // as zip tools name it
+            if (!method.empty()) method[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(method[0])));
+            return "not supported (" + method + ")";
+        }
+        return "not supported: " + text;
+    }
+    return "damaged: " + text;
+}
+
+// Where a zip's end record says it is: found at the end of the file with its
+// comment reaching exactly to the end (a zip with bytes in front, such as a
+// self-extractor, has one too; a zip cut short has none).
+struct ZipEnd {
+    bool found = false;
+    bool split = false;  // the last part of a zip split over several files
+};
+
+ZipEnd FindZipEnd(const ReadOnlyFile& file) {
+    constexpr std::size_t kEnd = 22;
+    ZipEnd end;
+    const std::uint64_t length = file.Length();
+    if (length < kEnd) return end;
+    // Most end records have no comment: the last 22 bytes tell, else the
+    // last 64 KiB.
+    for (const std::size_t want : {kEnd, kEnd + 0xFFFF}) {
+        const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(length, want));
+        std::vector<unsigned char> tail(size);
+        if (file.ReadAt(length - size, tail.data(), size) != static_cast<std::int64_t>(size)) return end;
+        for (std::size_t at = size - kEnd + 1; at-- > 0;) {
+            const unsigned char* p = tail.data() + at;
+            if (std::memcmp(p, "PK\x05\x06", 4) == 0 && at + kEnd + (p[20] | p[21] << 8) == size) {
+                end.found = true;
+                end.split = (p[4] | p[5] << 8) != 0 || (p[6] | p[7] << 8) != 0;
+                return end;
+            }
+        }
+        if (size == length) break;
+    }
+    return end;
+}
+
+bool IsZipHead(const unsigned char* head, std::size_t size) {
+    return StartsWith(head, size, "PK\x03\x04") || StartsWith(head, size, "PK\x05\x06");
+}
+
+// The first part of a zip split or spanned over several files.
+bool IsSplitZipHead(const unsigned char* head, std::size_t size) {
+    return StartsWith(head, size, "PK\x07\x08PK\x03\x04") || StartsWith(head, size, "PK00PK\x03\x04");
+}
+
+// Programs that carry a zip after themselves: self-extractors.
+bool MayCarryZip(const unsigned char* head, std::size_t size) {
+    return StartsWith(head, size, "MZ") || StartsWith(head, size, "\x7f" "ELF") || StartsWith(head, size, "#!");
+}
+
+// True when a tar header (its checksum right, not an end block) stands at
+// the start of `block`: what tells a tar from a file in a compressed
+// stream.
+bool IsTarHeader(const unsigned char* block, std::size_t size) {
+    if (size < 512) return false;
+    unsigned sum = 0;
+    bool zero = true;
+    for (std::size_t i = 0; i < 512; ++i) {
+        sum += i >= 148 && i < 156 ? ' ' : block[i];
+        zero = zero && block[i] == 0;
+    }
+    if (zero) return false;
+    unsigned stored = 0;
+    std::size_t i = 148;
+    while (i < 156 && block[i] == ' ') ++i;
+    bool digits = false;
+    for (; i < 156 && block[i] >= '0' && block[i] <= '7'; ++i) {
+        stored = stored * 8 + (block[i] - '0');
+        digits = true;
+    }
+    return digits && stored == sum;
 }
 
 // One archive's reading: members into memory, everything inflated counted
@@ -221,6 +307,7 @@ public:
                 callbacks_.problem(name, false, lastFault);
                 continue;  // the next header tells whether the archive reads on
             }
+            if (callbacks_.wanted && callbacks_.wanted(bytes.get(), size)) budget_.Wanted(size);
             callbacks_.member(name, std::move(bytes), size);
         }
         // A gzip stream is read to its end, so that its CRC-32 and length
@@ -320,6 +407,39 @@ private:
     InflateBudget budget_{callbacks_.limits};
 };
 
+// What a compressed stream holds: a tar when its first 512 bytes are a tar
+// header; nothing when it ends cleanly before its first byte; anything else,
+// an image with a zero-filled copier header included, is its one file.
+enum class StreamHolds { kTar, kFile, kNothing };
+
+StreamHolds WhatStreamHolds(const ReadOnlyFile& file, bool gzip) {
+    const Utf8Names utf8Names;
+    auto source = std::make_unique<Source>(file, gzip);
+    archive* a = archive_read_new();
+    archive_read_support_filter_all(a);
+    archive_read_support_format_raw(a);
+    archive_read_support_format_empty(a);
+    archive_read_set_callback_data(a, source.get());
+    archive_read_set_read_callback(a, ReadBlock);
+    unsigned char block[512];
+    std::size_t got = 0;
+    bool ended = false;  // cleanly, before the block was full
+    archive_entry* entry = nullptr;
+    if (archive_read_open1(a) == ARCHIVE_OK) {
+        const int next = archive_read_next_header(a, &entry);
+        ended = next == ARCHIVE_EOF;  // the empty format: nothing in the stream
+        while (next == ARCHIVE_OK && got < sizeof block) {
+            const la_ssize_t n = archive_read_data(a, block + got, sizeof block - got);
+            ended = n == 0;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    archive_read_free(a);
+    if (got == 0 && ended) return StreamHolds::kNothing;
+    return IsTarHeader(block, got) ? StreamHolds::kTar : StreamHolds::kFile;
+}
+
 }  // namespace
 
 bool IsArchiveName(std::string_view name) {
@@ -339,7 +459,10 @@ bool LooksLikeArchive(const unsigned char* head, std::size_t size) {
 bool LooksLikeArchive(const ReadOnlyFile& file) {
     unsigned char head[512];
     const std::int64_t n = file.ReadAt(0, head, sizeof head);
-    return n > 0 && LooksLikeArchive(head, static_cast<std::size_t>(n));
+    if (n <= 0) return false;
+    const auto size = static_cast<std::size_t>(n);
+    return LooksLikeArchive(head, size) || IsSplitZipHead(head, size) ||
+           (MayCarryZip(head, size) && FindZipEnd(file).found);
 }
 
 std::string MemberRowName(std::string_view archiveName, std::string_view memberName) {
@@ -350,29 +473,51 @@ std::string MemberRowName(std::string_view archiveName, std::string_view memberN
 }
 
 bool ReadArchive(const ReadOnlyFile& file, std::string_view name, const ArchiveCallbacks& callbacks) {
+    if (!LooksLikeArchive(file)) return false;
     unsigned char head[512];
-    const std::int64_t headSize = file.ReadAt(0, head, sizeof head);
-    if (headSize <= 0 || !LooksLikeArchive(head, static_cast<std::size_t>(headSize))) return false;
-    const auto known = static_cast<std::size_t>(headSize);
-    if ((StartsWith(head, known, "PK\x03\x04") || StartsWith(head, known, "PK\x05\x06")) &&
-        ReadZipMembers(file, callbacks) == ZipRead::kRead) {
+    const auto known = static_cast<std::size_t>(file.ReadAt(0, head, sizeof head));
+    // A zip split over several files cannot be read from one of them.
+    if (IsSplitZipHead(head, known)) {
+        callbacks.problem("", true, "split zip: not read");
         return true;
+    }
+    const bool zipHead = IsZipHead(head, known);
+    const bool zip = zipHead || MayCarryZip(head, known);
+    if (zip) {
+        const ZipEnd end = FindZipEnd(file);
+        if (end.split) {
+            callbacks.problem("", true, "split zip: not read");
+            return true;
+        }
+        // Without its end record a zip is read member by member from the
+        // start, as far as its local headers go: whatever it held past a
+        // fault is not seen.
+        if (!end.found) callbacks.problem("", true, "no end record: members read one by one from the start");
+        if (zipHead && end.found && ReadZipMembers(file, callbacks) == ZipRead::kRead) return true;
     }
 
     const Utf8Names utf8Names;
+    const bool stream = IsCompressedStream(head, known);
+    const StreamHolds holds = stream ? WhatStreamHolds(file, IsGzip(head, known)) : StreamHolds::kFile;
+    if (holds == StreamHolds::kNothing) return true;  // an empty stream: no member, no fault
+    const bool tar = holds == StreamHolds::kTar;
     auto source = std::make_unique<Source>(file, IsGzip(head, known));
     archive* a = archive_read_new();
-    if (source->gzip()) {
-        // Inflated here: what libarchive sees is the tar or the file inside.
-        archive_read_support_filter_all(a);
-        archive_read_support_format_tar(a);
-        archive_read_support_format_raw(a);
+    archive_read_support_filter_all(a);
+    if (stream) {
+        // A compressed stream holds a tar or one file, told by what it
+        // holds (a gzip is inflated here: libarchive sees what is inside).
+        if (tar) {
+            archive_read_support_format_tar(a);
+        } else {
+            archive_read_support_format_raw(a);
+        }
     } else {
-        archive_read_support_filter_all(a);
         archive_read_support_format_zip(a);
         archive_read_support_format_7zip(a);
         archive_read_support_format_tar(a);
-        if (IsCompressedStream(head, known)) archive_read_support_format_raw(a);
+    }
+    if (!source->gzip()) {
         archive_read_set_seek_callback(a, SeekTo);
         archive_read_set_skip_callback(a, SkipOver);
     }

@@ -20,8 +20,9 @@ inline constexpr std::uint64_t kArchiveMemberLimit = 64ull << 20;
 
 // What one archive may inflate: this much whatever its size, then this many
 // bytes for each compressed byte read, and never more than the cap in all.
-// Real images, padding and all, compress 2 to 60 times; an archive far beyond
-// that is a bomb, and is passed over as soon as it is seen to be one.
+// Real images, padding and all, compress 2 to 60 times; an archive whose
+// bytes that give nothing (ArchiveCallbacks::wanted) go far beyond that is a
+// bomb, and is passed over as soon as it is seen to be one.
 inline constexpr std::uint64_t kArchiveInflateFloor = 256ull << 20;
 inline constexpr std::uint64_t kArchiveInflateRatio = 200;
 inline constexpr std::uint64_t kArchiveInflateCap = 64ull << 30;
@@ -57,6 +58,12 @@ struct ArchiveCallbacks {
     // with `archiveItself` the archive as a whole (damaged, a bomb); the
     // reason is a short English text.
     std::function<void(const std::string& memberName, bool archiveItself, const std::string& reason)> problem;
+    // When given, asked of each member read whole before `member`: true for
+    // what the reading is for (a cartridge image). The bytes of such members
+    // count towards the cap only, not towards the ratio: the ratio stops
+    // bytes that give nothing, so that a solid set of near-identical images
+    // is read whole while a bomb is still passed over.
+    std::function<bool(const unsigned char* bytes, std::uint64_t size)> wanted;
     // Looked at between blocks; true stops the reading at once, quietly.
     std::function<bool()> stopped;
     ArchiveLimits limits;

@@ -251,6 +251,11 @@ bool LoadDat(const std::string& path, DatIndex& index, std::string* error, std::
         *error = path + ": " + (reason == ENODEV ? "not a regular file" : std::strerror(reason));
         return false;
     }
+    return LoadDat(file, path, index, error, warnings);
+}
+
+bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
+             std::vector<std::string>* warnings) {
     if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, warnings);
     if (file.Length() > kDatSizeLimit) {
         *error = path + ": larger than 256 MiB";

@@ -15,6 +15,8 @@
 
 namespace tavrel {
 
+class ReadOnlyFile;
+
 using Sha1 = std::array<std::uint8_t, 20>;
 
 // Texts kept for the life of an index, in blocks that never move: a rom
@@ -132,6 +134,9 @@ std::vector<std::string> DatFilesIn(const std::string& folder);
 // and `error` says where, "FILE:LINE: reason". A DAT that is one already in
 // the index is not added again, and is named in DatIndex::LeftOutDats().
 bool LoadDat(const std::string& path, DatIndex& index, std::string* error,
+             std::vector<std::string>* warnings = nullptr);
+// The same from a file already open (or bytes in memory), named `path`.
+bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
              std::vector<std::string>* warnings = nullptr);
 // The same from text already read; `name` names it in messages.
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,

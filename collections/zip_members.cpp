@@ -324,6 +324,7 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
             callbacks.problem(entry.name, false, fault);
             continue;
         }
+        if (callbacks.wanted && callbacks.wanted(bytes.get(), entry.size)) budget.Wanted(entry.size);
         callbacks.member(entry.name, std::move(bytes), entry.size);
     }
     return ZipRead::kRead;

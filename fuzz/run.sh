@@ -23,7 +23,10 @@ build() {  # two compilers at a time
   clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_budget.cpp collections/archive_reader.cpp \
     collections/gzip_stream.cpp collections/zip_members.cpp $analysis -lisal -larchive -ldeflate &
   a=$!
-  clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_file.cpp $analysis -lisal -lpugixml || return 1
+  clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_clrmamepro.cpp collections/dat_index.cpp \
+    collections/dat_reading.cpp collections/dat_tally.cpp collections/dat_text.cpp collections/dat_xml.cpp \
+    collections/archive_budget.cpp collections/archive_reader.cpp collections/gzip_stream.cpp collections/zip_members.cpp \
+    $analysis -lisal -lpugixml -larchive -ldeflate || return 1
   wait $a || return 1
   clang++ $flags -o "$out/zip_fuzz" fuzz/zip_fuzz.cpp collections/archive_budget.cpp collections/zip_members.cpp \
     analysis/read_only_file.cpp analysis/utf8.cpp -lisal -larchive -ldeflate &
@@ -39,6 +42,7 @@ build || exit 1
 seeds=$out/seeds
 rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive" "$seeds/dat" "$seeds/zip"
 printf '<?xml version="1.0"?>\n<datafile>\n<game name="A"><rom name="a.md" size="131072" crc="0a1b2c3d" sha1="00112233445566778899aabbccddeeff00112233"/></game>\n</datafile>\n' > "$seeds/dat/logiqx.xml"
+printf '<?xml version="1.0"?>\n<!-- </game> --><mame build="1"><machine name="m"><rom name="r" size="4" crc="12345678" status="nodump"/><rom name="s" size="4" crc="0x1234ABCD"/></machine></mame>\n' > "$seeds/dat/mame.xml"
 printf 'clrmamepro ( name "set" )\ngame (\n\tname "A"\n\trom ( name a.md size 131072 crc 0A1B2C3D sha1 00112233445566778899AABBCCDDEEFF00112233 )\n)\n' > "$seeds/dat/clrmamepro.dat"
 "$out/make_fixture" seeds "$seeds/analysis"
 "$out/make_fixture" archive-seeds "$seeds/archive.tmp"

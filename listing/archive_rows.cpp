@@ -180,6 +180,13 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
             WriteDiagnostic("Archive Error(%s: %s)\n", QuoteName(where).c_str(), reason.c_str());
         }
     };
+    // A member with a cartridge header is what the listing is for: its bytes
+    // are no bomb's, however well they compress.
+    callbacks.wanted = [](const unsigned char* bytes, std::uint64_t size) {
+        const ReadOnlyFile member(bytes, size);
+        RomHeader header{};
+        return LocateRomHeader(member, &header) != kLayoutNone;
+    };
     if (cancel != nullptr) callbacks.stopped = [cancel] { return Cancelled(*cancel); };
     const bool read = ReadArchive(archive, rowName, callbacks);
     pipeline.TakeDone(true, append);

@@ -71,7 +71,9 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
     const std::unique_ptr<ReadOnlyFile> opened = OpenEntry(folder, path, rowName);
     ReadOnlyFile& file = *opened;
     if (openError != nullptr) *openError = file.OpenError();
-    if (IsArchiveName(rowName) && file.IsOpen()) {
+    // The bytes decide, whatever the name: a zip named .bin, a gzip without
+    // an extension are archives.
+    if (file.IsOpen() && LooksLikeArchive(file)) {
         const int rows = AppendArchiveRows(state, file, rowName, path, sink, cannotExamine, cancel);
         if (rows >= 0) return rows;
     }
@@ -150,7 +152,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                 next.openError = file->OpenError();
                 if (next.openError == EMFILE || next.openError == ENFILE) {
                     next.deferred = true;
-                } else if (IsArchiveName(next.entry.name) && LooksLikeArchive(*file)) {
+                } else if (LooksLikeArchive(*file)) {
                     auto result = std::make_shared<ArchiveResult>();
                     result->file = std::move(file);
                     next.archive = result;

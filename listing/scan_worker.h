@@ -26,8 +26,8 @@ using CancelFlag = std::atomic<std::int32_t>;
 // could not be examined, every file that could not be opened (not for being
 // of another type) and every archive member that could not be read, with its
 // full path and the reason. The rows are the same either way.
-// A file named as an archive (.zip, .7z, .gz, .tar ...) and whose bytes are
-// one gives a row for each member that holds a cartridge header, named
+// A file whose bytes are an archive (zip, 7z, gzip, bzip2, xz, tar, whatever
+// its name) gives a row for each member that holds a cartridge header, named
 // "archive#member"; the stop is looked at inside it too.
 // With `jobs` above 1 the files are analysed and archives inflated by that
 // many workers, a window of files ahead of the rows (no more than the
@@ -50,7 +50,7 @@ bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr)
 class ReadOnlyFile;
 bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path);
 
-// One file of a listing or a drop, whatever it holds: an archive named and
+// One file of a listing or a drop, whatever it holds: an archive by its bytes
 // made as one gives the rows of its members, any other file its own row when
 // a cartridge header is found in it. `rowName` names it in its rows, `path`
 // opens it and names it in messages; with an open `folder` it is opened as

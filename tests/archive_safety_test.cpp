@@ -10,10 +10,12 @@
 #include <clocale>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
 #include "collections/archive_reader.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
@@ -201,6 +203,121 @@ TEST_F(ArchiveSafety, WhatAFileHoldsDecidesHowItIsRead) {
     HandleDroppedFiles(state, loose, {dir.Write("image.bin", image)});
     EXPECT_EQ(std::vector<std::string>(sink.rows[0].cells.begin() + 1, sink.rows[0].cells.end()),
               std::vector<std::string>(loose.rows[0].cells.begin() + 1, loose.rows[0].cells.end()));
+}
+
+// Nothing is lost for its name or its wrapping: the bytes decide the reader
+// (a zip named .bin, a 7z named .md, a gzip without an extension), a
+// compressed stream holds a tar only when a tar header starts it (an image
+// whose copier header is zeros is the stream's one file), and what cannot
+// be read is named: a split zip's parts, a member over the limit.
+TEST_F(ArchiveSafety, NothingIsLostWhateverTheName) {
+    TempDir dir;
+    const Bytes image = testing::EncodeLayout(testing::MakeRom(0x20000, {}, 61), 4, 0);  // a zero-filled header
+    const Bytes other = Image(62);
+    const std::string folder = dir.path().string();
+    dir.Write("x.bin", image);
+    dir.Write("x.bin.gz", testing::Compress("gzip", image));
+    dir.Write("x.bin.bz2", testing::Compress("bzip2", image));
+    dir.Write("x.bin.xz", testing::Compress("xz", image));
+    dir.Write("stream", testing::Compress("gzip", image));
+    dir.Write("empty.gz", testing::Compress("gzip", {}));
+    const Bytes bzipped = testing::Compress("bzip2", image);
+    dir.Write("cut.bz2", Bytes(bzipped.begin(), bzipped.begin() + static_cast<long>(bzipped.size() / 2)));
+    dir.Write("zeros.gz", testing::Compress("gzip", Bytes(kArchiveMemberLimit + 1, 0)));
+    ASSERT_TRUE(WriteArchive(folder + "/zipped.bin", "zip", {{"in.bin", other}}));
+    ASSERT_TRUE(WriteArchive(folder + "/solid.md", "7z", {{"in.md", other}}));
+    // A zip with a self-extractor in front of it.
+    Bytes zip = ZipWithRawNames({{"sfx.bin", other}});
+    Bytes stub = {'M', 'Z'};
+    stub.resize(4096, 0x90);
+    dir.Write("setup.exe", Join({&stub, &zip}));
+    // The last part of a split zip (its end record on disk 2) and the first
+    // (a spanning mark before the first local header).
+    Bytes last = zip;
+    last[last.size() - 22 + 4] = 2;
+    last[last.size() - 22 + 6] = 2;
+    dir.Write("split.zip", last);
+    const Bytes mark = {'P', 'K', 0x07, 0x08};
+    dir.Write("split.z01", Join({&mark, &zip}));
+    // A method libarchive does not read is said to be that, not damage.
+    const Bytes deflated = testing::Deflate(other);
+    testing::DeflatedMember d64{"d64.bin", &deflated, testing::Crc32Of(other), other.size()};
+    d64.method = 9;
+    dir.Write("d64.zip", testing::MakeDeflatedZip({d64}));
+
+    const Names expected = {"..",          "setup.exe#sfx.bin",   "solid.md#in.md",    "stream#stream",
+                            "x.bin",       "x.bin.bz2#x.bin",     "x.bin.gz#x.bin",    "x.bin.xz#x.bin",
+                            "zipped.bin#in.bin"};
+    for (unsigned jobs : {1u, 2u}) {
+        const testing::FolderListing listing = ListFolder(folder, jobs);
+        EXPECT_EQ(listing.Names(), expected) << jobs << " workers";
+        std::map<std::string, std::string> problems(listing.problems.begin(), listing.problems.end());
+        EXPECT_EQ(problems.count(folder + "/cut.bz2"), 1u) << "a stream cut short is named, not taken for empty";
+        EXPECT_EQ(problems.erase(folder + "/cut.bz2"), 1u);
+        EXPECT_EQ(problems, (std::map<std::string, std::string>{
+                                {folder + "/d64.zip#d64.bin", "not supported (Deflate64)"},
+                                {folder + "/split.z01", "split zip: not read"},
+                                {folder + "/split.zip", "split zip: not read"},
+                                {folder + "/zeros.gz#zeros", "larger than 64 MiB, passed over"}}))
+            << jobs << " workers";
+        // Each wrapping gives the loose file's row.
+        const auto cells = [&](const std::string& name) {
+            for (const testing::StoredRow& row : listing.rows) {
+                if (row.cells[0] == name) return std::vector<std::string>(row.cells.begin() + 1, row.cells.end());
+            }
+            return std::vector<std::string>{};
+        };
+        for (const char* name : {"x.bin.gz#x.bin", "x.bin.bz2#x.bin", "x.bin.xz#x.bin", "stream#stream"}) {
+            EXPECT_EQ(cells(name), cells("x.bin")) << name;
+        }
+    }
+}
+
+// What a bomb has that a set lacks is bytes that give nothing: a solid set
+// of near-identical images is read whole however well it compresses, and
+// the bytes of members that give no image still stop a bomb.
+TEST_F(ArchiveSafety, BudgetsStopBombsNotSets) {
+    TempDir dir;
+    std::vector<ArchiveMember> set;
+    Bytes image = testing::MakeRom(0x20000, {}, 71);
+    for (int i = 0; i < 60; ++i) {
+        image[0x1000] = static_cast<std::uint8_t>(i);  // revisions that differ by a byte
+        set.push_back({"rev" + std::to_string(100 + i) + ".bin", image});
+    }
+    const std::string setPath = (dir.path() / "set.7z").string();
+    ASSERT_TRUE(WriteArchive(setPath, "7z", set));
+    std::vector<ArchiveMember> bomb = set;
+    for (int i = 0; i < 4; ++i) bomb.insert(bomb.begin() + 10, {"zeros" + std::to_string(i), Bytes(4 << 20, 0)});
+    const std::string bombPath = (dir.path() / "bomb.7z").string();
+    ASSERT_TRUE(WriteArchive(bombPath, "7z", bomb));
+    const auto read = [](const std::string& path, bool images) {
+        std::pair<int, Problems> result;
+        ArchiveCallbacks callbacks;
+        callbacks.limits.inflateFloor = 1 << 20;
+        callbacks.limits.inflateRatio = 10;  // the set inflates to far more than 10 times its size
+        callbacks.member = [&](const std::string&, std::unique_ptr<unsigned char[]>, std::uint64_t) { ++result.first; };
+        callbacks.problem = [&](const std::string& name, bool, const std::string& reason) {
+            result.second.emplace_back(name, reason);
+        };
+        if (images) {
+            callbacks.wanted = [](const unsigned char* bytes, std::uint64_t size) {
+                const ReadOnlyFile member(bytes, size);
+                RomHeader header{};
+                return LocateRomHeader(member, &header) != kLayoutNone;
+            };
+        }
+        const ReadOnlyFile file(path.c_str());
+        EXPECT_TRUE(ReadArchive(file, path, callbacks));
+        return result;
+    };
+    const auto whole = read(setPath, true);
+    EXPECT_EQ(whole.first, 60);
+    EXPECT_TRUE(whole.second.empty()) << whole.second.front().second;
+    const Problems ratio = {{"", "passed over: it inflates to more than 10 times its size"}};
+    EXPECT_EQ(read(setPath, false).second, ratio) << "without knowing what is wanted, the set looks like a bomb";
+    const auto stopped = read(bombPath, true);
+    EXPECT_EQ(stopped.second, ratio);
+    EXPECT_LT(stopped.first, 14);
 }
 
 // A member's fault is named as the member's row would be, the member of a

@@ -183,7 +183,7 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
                       "cut.zip#first.bin",
                       "loose.bin"};
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(listing.problems.size(), canEncrypt ? 5u : 4u);
+    EXPECT_EQ(listing.problems.size(), canEncrypt ? 6u : 5u);
     std::map<std::string, std::string> problems(listing.problems.begin(), listing.problems.end());
     for (const char* flipped : {"/bad-crc.zip#flipped.bin", "/bad-crc.7z#flipped.bin"}) {
         EXPECT_EQ(problems.count(folder + flipped), 1u) << flipped;
@@ -191,7 +191,8 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
     }
     EXPECT_EQ(problems[folder + "/bomb.zip#huge.bin"], "larger than 64 MiB, passed over");
     EXPECT_EQ(problems.count(folder + "/cut.zip#second.bin"), 1u) << "the cut-off member is named, once";
-    EXPECT_EQ(problems.count(folder + "/cut.zip"), 0u);
+    EXPECT_EQ(problems[folder + "/cut.zip"], "no end record: members read one by one from the start")
+        << "a zip without its end record is read with a warning";
     EXPECT_EQ(problems.count(folder + "/fake.zip"), 0u) << "a file that is not an archive is analysed as itself";
     if (canEncrypt) {
         EXPECT_EQ(problems[folder + "/locked.zip#secret.bin"], "encrypted");

@@ -423,6 +423,8 @@ TEST(DatVerdicts, TailsAfterAGoodDump) {
     };
     const Bytes random = Image(42, 0x10000);
     Bytes halfMirror(good.begin(), good.begin() + 0x10000);
+    // The file of a layout with bytes after it: past an SMD image's last
+    // whole block they are what the layout leaves over.
     const auto smd = [&](const Bytes& tail, int layout) {
         Bytes bytes = testing::EncodeLayout(good, layout);
         bytes.insert(bytes.end(), tail.begin(), tail.end());
@@ -441,6 +443,7 @@ TEST(DatVerdicts, TailsAfterAGoodDump) {
         {followed(random), 1, "Unknown(starts with Good)"},
         {smd(Bytes(100, 0x00), 2), 2, "Overdump(Good)"},
         {smd(Bytes(random.begin() + 0x1000, random.begin() + 0x1064), 2), 2, "Unknown(starts with Good)"},
+        {smd(Bytes(random.begin() + 0x1000, random.begin() + 0x1064), 6), 6, "Unknown(starts with Good)"},
         {smd(Bytes(random.begin() + 0x1000, random.begin() + 0x1064), 4), 4, "Unknown(starts with Good)"},
         {testing::EncodeLayout(followed(random), 3), 3, "Unknown(starts with Good)"},
         {testing::EncodeLayout(followed(Bytes(0x20000, 0xFF)), 5), 5, "Overdump(Good)"},
