@@ -89,6 +89,8 @@ DiagnosticCapture::DiagnosticCapture() : previous_(t_capture) { t_capture = this
 
 DiagnosticCapture::~DiagnosticCapture() { t_capture = previous_; }
 
+std::string DiagnosticCapture::TakeActive() { return t_capture != nullptr ? t_capture->Take() : std::string(); }
+
 void WriteDiagnosticText(const std::string& text) {
     if (t_capture != nullptr) {  // collected work nested in other collected work
         t_capture->text_ += text;

@@ -30,6 +30,9 @@ public:
     DiagnosticCapture(const DiagnosticCapture&) = delete;
     DiagnosticCapture& operator=(const DiagnosticCapture&) = delete;
     std::string Take() { return std::move(text_); }
+    // What the capture active on this thread holds so far, taken from it;
+    // "" without one.
+    static std::string TakeActive();
 
 private:
     friend void WriteDiagnostic(const char* format, ...);

@@ -72,6 +72,18 @@ void AnalysisPool::Wait(const std::shared_ptr<Job>& job) {
     finished_.wait(lock, [&] { return job->done; });
 }
 
+void AnalysisPool::Drop(const std::shared_ptr<Job>& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!job->started) {
+        job->started = true;
+        job->done = true;
+        const auto queued = std::find(queue_.begin(), queue_.end(), job);
+        if (queued != queue_.end()) queue_.erase(queued);
+        return;
+    }
+    finished_.wait(lock, [&] { return job->done; });
+}
+
 void AnalysisPool::Work() {
     for (;;) {
         std::shared_ptr<Job> job;

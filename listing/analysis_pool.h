@@ -37,6 +37,9 @@ public:
     // on the calling thread, so small files cost no hand-over. What the job
     // wrote is then visible to the caller.
     void Wait(const std::shared_ptr<Job>& job);
+    // The job is not wanted any more: dropped when no worker has started it,
+    // else waited for. Either way it has ended on return.
+    void Drop(const std::shared_ptr<Job>& job);
 
     // The number of workers for this machine: one per core.
     static unsigned MachineSize();

@@ -27,6 +27,9 @@ struct MemberResult {
     InfoRow row{};
     DatVerdict dat;
     std::string diagnostics;  // its diagnostic lines, written in order by the caller
+    // Not a member read but a fault found at this point of the archive: what
+    // is wrong, where ("archive#member", or the archive).
+    std::string problem;
 
     void Analyse(const DatIndex* dats) {
         DiagnosticCapture capture;
@@ -80,6 +83,16 @@ public:
             return;
         }
         changed_.notify_all();
+    }
+
+    // A fault met at this point of the archive: passed on in its place
+    // among the members, so that every listing names it at the same point.
+    void AddProblem(std::string where, std::string reason) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        MemberResult& result = results_.emplace_back();
+        result.where = std::move(where);
+        result.problem = std::move(reason);
+        result.done = true;
     }
 
     // Passes on the members analysed so far, in order; with `all` waits for
@@ -158,6 +171,14 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
     // After a stop nothing more is appended, whatever was analysed meanwhile.
     const auto append = [&](MemberResult& result) {
         if (cancel != nullptr && Cancelled(*cancel)) return;
+        if (!result.problem.empty()) {
+            if (cannotExamine) {
+                cannotExamine(result.where, result.problem);
+            } else {
+                WriteDiagnostic("Archive Error(%s: %s)\n", QuoteName(result.where).c_str(), result.problem.c_str());
+            }
+            return;
+        }
         WriteDiagnosticText(result.diagnostics);
         if (!result.recognised) return;
         state.WorkHeader = result.header;
@@ -173,12 +194,8 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         pipeline.TakeDone(false, append);
     };
     callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {
-        const std::string where = archiveItself ? path : MemberRowName(path, memberName);
-        if (cannotExamine) {
-            cannotExamine(where, reason);
-        } else {
-            WriteDiagnostic("Archive Error(%s: %s)\n", QuoteName(where).c_str(), reason.c_str());
-        }
+        pipeline.AddProblem(archiveItself ? path : MemberRowName(path, memberName), reason);
+        pipeline.TakeDone(false, append);
     };
     // A member with a cartridge header is what the listing is for: its bytes
     // are no bomb's, however well they compress.

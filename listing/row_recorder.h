@@ -1,5 +1,7 @@
 // Rows, problems and diagnostic lines made on a worker thread, kept to be
-// passed on later, in the order they were made, on the listing's thread.
+// passed on later, in the order they were made, on the listing's thread:
+// each member's lines and problem stay with its row, whatever thread made
+// them and whenever.
 #pragma once
 
 #include <array>
@@ -21,21 +23,23 @@ public:
 
     // A reporter that records what it hears.
     ProblemReporter Problems();
-    // The diagnostic lines captured meanwhile.
-    std::string diagnostics;
+    // Diagnostic lines written meanwhile (a capture's text). Those written
+    // under the capture active on this thread are taken by each row and
+    // problem recorded, so that they stay before it.
+    void Diagnostics(std::string text);
 
-    // Passes everything on: the diagnostic lines, then the problems (to
-    // `cannotExamine` when given), then the rows, up to a stop.
+    // Passes everything on in the order it was made: diagnostic lines,
+    // problems (to `cannotExamine` when given) and rows, up to a stop.
     void Replay(RowSink& sink, const ProblemReporter& cannotExamine, const CancelFlag& cancel) const;
 
 private:
-    struct Row {
-        std::array<std::string, kColumnCount> cells;
+    struct Event {
+        enum Kind { kDiagnostics, kProblem, kRow } kind = kRow;
+        std::array<std::string, kColumnCount> cells;  // a row's; a problem's path and reason in the first two
         int image = 0;
         std::vector<std::uint32_t> datRoms;
     };
-    std::vector<Row> rows_;
-    std::vector<std::pair<std::string, std::string>> problems_;
+    std::vector<Event> events_;
 };
 
 }  // namespace tavrel

@@ -108,8 +108,7 @@ namespace {
 template <typename Unexamined, typename Unopened>
 void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& folder, RowSink& sink,
                     const CancelFlag& cancel, ScanProgress* progress, const ProblemReporter& cannotExamine,
-                    unsigned jobs, const Unexamined& unexamined, const Unopened& unopened) {
-    AnalysisPool pool(jobs);
+                    AnalysisPool& pool, unsigned jobs, const Unexamined& unexamined, const Unopened& unopened) {
     struct ImageResult {
         std::string path;
         std::unique_ptr<ReadOnlyFile> file;
@@ -164,7 +163,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                         AppendArchiveRows(archiveState, *result->file, name, path, result->rows, problems,
                                           &cancel);
                         result->file.reset();
-                        result->rows.diagnostics = capture.Take();
+                        result->rows.Diagnostics(capture.Take());
                     });
                 } else {
                     RomHeader header{};
@@ -214,12 +213,17 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
         }
         ahead.pop_front();
     }
+    // After a stop: what the pool still holds of this folder ends here, as
+    // its jobs refer to this pass.
+    for (const Ahead& left : ahead) {
+        if (left.job) pool.Drop(left.job);
+    }
 }
 
 }  // namespace
 
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
-                ScanProgress* progress, const ProblemReporter& cannotExamine, unsigned jobs) {
+                ScanProgress* progress, const ProblemReporter& cannotExamine, unsigned jobs, AnalysisPool* pool) {
     state.ListedFolder = state.CurrentFolder;
     const std::string folder = state.CurrentFolder;
     sink.DeleteAllRows();
@@ -259,7 +263,10 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
                 unopened(path, openError);
             });
         } else if (std::unique_ptr<DirectoryPass> pass = directories.Open(folder)) {
-            PooledFilePass(state, *pass, folder, sink, cancel, progress, cannotExamine, jobs, unexamined, unopened);
+            std::unique_ptr<AnalysisPool> own;
+            if (pool == nullptr) own = std::make_unique<AnalysisPool>(jobs);
+            PooledFilePass(state, *pass, folder, sink, cancel, progress, cannotExamine, pool != nullptr ? *pool : *own,
+                           jobs, unexamined, unopened);
         }
     }
 

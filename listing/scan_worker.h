@@ -32,10 +32,14 @@ using CancelFlag = std::atomic<std::int32_t>;
 // With `jobs` above 1 the files are analysed and archives inflated by that
 // many workers, a window of files ahead of the rows (no more than the
 // process may hold open); the rows come out in exactly the listed order,
-// and a stop leaves the rows made so far and nothing after them.
+// and a stop leaves the rows made so far and nothing after them. `pool`,
+// when given, holds the workers (a walk through many folders keeps one);
+// otherwise the listing starts its own.
+class AnalysisPool;
 using ProblemReporter = std::function<void(const std::string& path, const std::string& reason)>;
 void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& sink, const CancelFlag& cancel,
-                ScanProgress* progress = nullptr, const ProblemReporter& cannotExamine = {}, unsigned jobs = 1);
+                ScanProgress* progress = nullptr, const ProblemReporter& cannotExamine = {}, unsigned jobs = 1,
+                AnalysisPool* pool = nullptr);
 
 bool Cancelled(const CancelFlag& cancel);
 

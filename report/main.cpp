@@ -177,14 +177,15 @@ public:
 // Lists the open folder `folder`, named `shown`, its file rows named by
 // their path below the top folder; returns the names of its folders.
 std::vector<std::string> ReportOpenFolder(int folder, const std::string& top, const std::string& shown,
-                                          const std::string& relative, RowSink& sink, bool& complete) {
+                                          const std::string& relative, RowSink& sink, bool& complete,
+                                          AnalysisPool& pool) {
     OpenFolderEnumerator directories(folder);
     FolderState state;
     state.CurrentFolder = shown;
     state.Dats = g_dats;
     CancelFlag never{0};
     TreeSink tree(sink, NamePrefix(top) + (relative.empty() ? std::string() : relative + "/"));
-    ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs);
+    ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs, &pool);
     return std::move(tree.folders);
 }
 
@@ -202,9 +203,15 @@ void CannotReadFolder(const std::string& folder, int error, bool& complete) {
 // limit bounds the depth.
 bool ReportTree(const std::string& top, RowSink& sink) {
     bool complete = true;
+    // One pool of workers for the whole walk.
+    AnalysisPool pool(g_jobs > 1 ? g_jobs : 0);
     std::set<std::pair<dev_t, ino_t>> seen;
+    // The path below `top` of the folder being listed, one name a frame:
+    // each frame keeps only where its part of the path ends, so that memory
+    // grows with the depth, not with its square.
+    std::string relative;
     struct Frame {
-        std::string relative;  // below `top`, "" for itself
+        std::size_t end;  // of its path in `relative`
         dev_t device;
         ino_t inode;
         std::vector<std::string> folders;
@@ -219,7 +226,7 @@ bool ReportTree(const std::string& top, RowSink& sink) {
         return complete;
     }
     seen.insert({st.st_dev, st.st_ino});
-    frames.push_back({"", st.st_dev, st.st_ino, ReportOpenFolder(current, top, top, "", sink, complete)});
+    frames.push_back({0, st.st_dev, st.st_ino, ReportOpenFolder(current, top, top, "", sink, complete, pool)});
     // Back up to the folder of the frame on top: through "..", or, when that
     // is no longer it (a folder reached through a link, or moved), down
     // again from the top.
@@ -234,10 +241,10 @@ bool ReportTree(const std::string& top, RowSink& sink) {
         if (folder >= 0) ::close(folder);
         folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::size_t from = 0;
-        while (folder >= 0 && from < parent.relative.size()) {
-            std::size_t slash = parent.relative.find('/', from);
-            if (slash == std::string::npos) slash = parent.relative.size();
-            const int below = ::openat(folder, parent.relative.substr(from, slash - from).c_str(),
+        while (folder >= 0 && from < parent.end) {
+            std::size_t slash = relative.find('/', from);
+            if (slash == std::string::npos || slash > parent.end) slash = parent.end;
+            const int below = ::openat(folder, relative.substr(from, slash - from).c_str(),
                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             ::close(folder);
             folder = below;
@@ -247,20 +254,23 @@ bool ReportTree(const std::string& top, RowSink& sink) {
     };
     while (!frames.empty()) {
         Frame& frame = frames.back();
+        relative.resize(frame.end);
         if (frame.next == frame.folders.size()) {
             frames.pop_back();
             if (frames.empty()) break;
+            relative.resize(frames.back().end);
             const int parent = up();
             ::close(current);
             current = parent;
             if (current < 0) {
-                CannotReadFolder(JoinFolderPath(top, frames.back().relative), errno, complete);
+                CannotReadFolder(JoinFolderPath(top, relative), errno, complete);
                 return complete;
             }
             continue;
         }
-        const std::string& name = frame.folders[frame.next++];
-        const std::string relative = frame.relative.empty() ? name : frame.relative + "/" + name;
+        const std::string name = std::move(frame.folders[frame.next++]);
+        if (!relative.empty()) relative += '/';
+        relative += name;
         const std::string shown = JoinFolderPath(top, relative);
         const int child = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (child < 0 || ::fstat(child, &st) != 0) {
@@ -272,10 +282,10 @@ bool ReportTree(const std::string& top, RowSink& sink) {
             ::close(child);
             continue;
         }
-        std::vector<std::string> folders = ReportOpenFolder(child, top, shown, relative, sink, complete);
+        std::vector<std::string> folders = ReportOpenFolder(child, top, shown, relative, sink, complete, pool);
         ::close(current);
         current = child;
-        frames.push_back({relative, st.st_dev, st.st_ino, std::move(folders)});
+        frames.push_back({relative.size(), st.st_dev, st.st_ino, std::move(folders)});
     }
     if (current >= 0) ::close(current);
     return complete;

@@ -1,6 +1,8 @@
 // The report tool, end to end on real temporary folders, and its escaping.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -180,10 +182,29 @@ TEST(ReportTool, JobsChangeNothingButSpeed) {
         dir.Write("g" + std::to_string(100 + i) + ".bin",
                   testing::EncodeLayout(testing::MakeRom(0x8000, {}, static_cast<std::uint32_t>(i + 7)), 1 + i % 6));
     }
+    // Damaged archives: each member's problem and lines stay in the place
+    // of its row, whatever thread read it.
+    const testing::Bytes image = testing::MakeRom(0x8000, {}, 99);
+    for (const char* kind : {"zip-store", "7z-store"}) {
+        std::vector<testing::ArchiveMember> members;
+        for (int i = 0; i < 8; ++i) members.push_back({"m" + std::to_string(i) + ".bin", image});
+        const std::string path = (dir.path() / (std::string("damaged-") + kind)).string();
+        ASSERT_TRUE(testing::WriteArchive(path, kind, members));
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const char* damaged : {"m2.bin", "m5.bin"}) {
+            // Stored data lie after their names in a zip; in a 7z, in order past 32 bytes.
+            const std::size_t at = kind[0] == 'z' ? all.find(damaged) + 6 + 0x300
+                                                  : 32 + (damaged[1] - '0') * image.size() + 0x300;
+            file.seekp(static_cast<std::streamoff>(at));
+            file.put('\x5A');
+        }
+    }
     const ProcessResult one = Report({"--jobs", "1", "--diagnostics", dir.path().string()});
-    ASSERT_EQ(one.exitCode, 0) << one.err;
-    EXPECT_EQ(SplitLines(one.out).size(), 1u + 1u + 24u);
-    for (const char* jobs : {"--jobs=2", "--jobs=5"}) {
+    ASSERT_EQ(one.exitCode, 1) << one.err;
+    EXPECT_EQ(SplitLines(one.out).size(), 1u + 1u + 24u + 12u);
+    EXPECT_LT(one.err.find("damaged-7z-store#m2.bin: cannot examine"), one.err.find("damaged-7z-store#m5.bin: cannot examine"));
+    for (const char* jobs : {"--jobs=2", "--jobs=5", "--jobs=2", "--jobs=3", "--jobs=2"}) {
         const ProcessResult many = Report({jobs, "--diagnostics", dir.path().string()});
         EXPECT_EQ(many.out, one.out) << jobs;
         EXPECT_EQ(many.err, one.err) << jobs;
