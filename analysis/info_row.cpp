@@ -162,7 +162,10 @@ void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const 
         ComputeFileDigests(file, path, row->CRC16, row->CRC32);
     }
     if (sums != nullptr) {
-        if (!summed) found = ImageSums{};
+        if (!summed) {
+            found = ImageSums{};
+            found.checksum = computed;  // the long way's, as the CheckSum column shows it
+        }
         found.prefixSizes = sums->prefixSizes;
         *sums = std::move(found);
     }

@@ -91,21 +91,32 @@ public:
             const std::size_t nameBegin = at;
             while (at < text_.size() && !IsNameEnd(text_[at])) ++at;
             tag->name = text_.substr(nameBegin, at - nameBegin);
-            char quote = 0;
-            for (; at < text_.size(); ++at) {
-                const char c = text_[at];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
+            // The '>' that ends the tag is the first one outside quoted
+            // values: found a quoted value at a time, with memchr.
+            const char* const begin = text_.data();
+            const char* const end = begin + text_.size();
+            const char* p = begin + at;
+            const char* gt = nullptr;
+            for (;;) {
+                gt = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+                if (gt == nullptr) break;
+                const char* dq = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(gt - p)));
+                const char* sq = static_cast<const char*>(std::memchr(p, '\'', static_cast<std::size_t>(dq != nullptr ? dq - p : gt - p)));
+                const char* quote = sq != nullptr ? sq : dq;
+                if (quote == nullptr) break;
+                const char* close = static_cast<const char*>(
+                    std::memchr(quote + 1, *quote, static_cast<std::size_t>(end - quote - 1)));
+                if (close == nullptr) {
+                    gt = nullptr;
                     break;
                 }
+                p = close + 1;
             }
-            if (at >= text_.size()) {
+            if (gt == nullptr) {
                 broken_ = open;
                 return false;
             }
+            at = static_cast<std::size_t>(gt - begin);
             tag->empty = !tag->closing && at > nameBegin && text_[at - 1] == '/';
             tag->end = at + 1;
             pos_ = tag->end;
@@ -191,7 +202,7 @@ bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* da
     if (root == "mame") {
         // A MAME list has no header: its build is its version.
         std::string open = text.substr(tag.begin, tag.end - tag.begin);
-        if (!tag.empty) open.insert(open.size() - 1, "/");
+        if (!tag.empty) open = open.substr(0, open.size() - 1) + "/>";
         pugi::xml_document document;
         if (document.load_buffer(open.data(), open.size(), pugi::parse_default, pugi::encoding_utf8)) {
             dat->info.version = document.child("mame").attribute("build").value();

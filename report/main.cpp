@@ -13,6 +13,8 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+#include "collections/archive_reader.h"
 #include "collections/dat_index.h"
 #include "collections/dat_tally.h"
 #include "listing/analysis_pool.h"
@@ -20,6 +22,7 @@
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
 #include "common/report_writer.h"
+#include "report/explain_command.h"
 
 namespace {
 
@@ -29,13 +32,15 @@ const char kUsage[] =
     "Usage: tavrel-report [--format tsv|csv|json] [--diagnostics] [--jobs N] [--dat FILE|FOLDER]... [-r] PATH...\n"
     "       tavrel-report --dat FILE|FOLDER... --missing [--format tsv|csv|json|xml] [--fixdat-dir DIR] [-r] PATH...\n"
     "       tavrel-report --dat FILE|FOLDER... --have [--format tsv|csv|json] [-r] PATH...\n"
+    "       tavrel-report --explain [--format json] [-r] PATH...\n"
+    "       tavrel-report --check [-r] PATH...\n"
     "\n"
     "Prints the rows that the Tavrel window shows, with the 21 column titles first\n"
     "(22 with --dat: the DAT column follows CRC32).\n"
     "A FOLDER lists as the window lists that folder text: the \"..\" row, its folders,\n"
     "then every file in which a cartridge header is found. A FILE gives one row when\n"
-    "a cartridge header is found in it, and none otherwise. With several PATHs, file\n"
-    "rows are named by the PATH they were found under, as given.\n"
+    "a cartridge header is found in it; one without is named on standard error.\n"
+    "With several PATHs, file rows are named by the PATH they were found under.\n"
     "\n"
     "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
     "  --diagnostics    write the analysis' diagnostic lines to standard error, each\n"
@@ -55,11 +60,24 @@ const char kUsage[] =
     "                   never over a file already there\n"
     "  --have           instead of the rows, every game of which a rom was found,\n"
     "                   with each file that is one (DAT, Game, FileName)\n"
+    "  --explain        instead of the rows, each image's header field by field:\n"
+    "                   its offsets in the ROM and in the file, its bytes, the\n"
+    "                   column text, and each fault with the bytes that mend it;\n"
+    "                   with --format json, one JSON array of those pages\n"
+    "  --check          print nothing but each image's checksum and ROM range\n"
+    "                   faults, one line each on standard error\n"
+    "                   (FILE: field: problem; fix: ...), exit status 1 if any\n"
     "  -h, --help       show this text\n"
     "  --version        show the version\n"
     "\n"
+    "Reading the columns: CheckSum \"Ok(N)\" when the stored checksum is the sum of\n"
+    "the 16-bit words after the header, else \"Bad(stored,CALC = computed(+/-d))\";\n"
+    "ROMSize is the header's ROM end - start + 1, \"(Size Mismatch)\" when the image\n"
+    "is not that long; --explain says what to write where.\n"
+    "\n"
     "Exit status: 0 when all went well; 1 when something could not be read or\n"
-    "examined (named on standard error; every row that could be made is written);\n"
+    "examined (named on standard error; every row that could be made is written),\n"
+    "or with --check when an image's checksum or ROM range is wrong;\n"
     "2 for bad usage, a DAT that cannot be read, or with --missing or --have a\n"
     "PATH that does not exist.\n";
 
@@ -309,6 +327,17 @@ bool ReportPath(const std::string& path, RowSink& sink) {
                      std::strerror(probe.OpenError()));
         return false;
     }
+    // A file named here that holds no cartridge header is said to, so that
+    // a typo in the system text is not met with silence.
+    RomHeader header{};
+    if (!LooksLikeArchive(probe) && LocateRomHeader(probe, &header) == kLayoutNone) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "tavrel-report: %s: no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts "
+                     "(--explain shows what stands there)\n",
+                     QuoteName(path).c_str());
+        return true;
+    }
     FolderState state;
     state.Dats = g_dats;
     bool complete = true;
@@ -351,6 +380,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     std::vector<std::string> datFiles;
     std::optional<std::string> fixdatDir;
+    std::optional<ExplainMode> explain;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -385,6 +415,10 @@ int main(int argc, char** argv) {
         } else if (OptionValue(arg, "--fixdat-dir", i, argc, argv, &value)) {
             if (!value || value->empty()) return UsageError("--fixdat-dir needs a folder");
             fixdatDir = *value;
+        } else if (arg == "--explain" || arg == "--check") {
+            const ExplainMode asked = arg == "--check" ? ExplainMode::kCheck : ExplainMode::kText;
+            if (explain && *explain != asked) return UsageError("--explain and --check exclude each other");
+            explain = asked;
         } else if (arg == "--diagnostics") {
             diagnostics = true;
         } else if (OptionValue(arg, "--format", i, argc, argv, &value)) {
@@ -405,6 +439,22 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.empty()) return UsageError("no PATH given");
+    if (explain) {
+        if (tallyOnly != Tally::kNone || fixdatDir) return UsageError("--explain and --check exclude --missing and --have");
+        if (xml || (*explain == ExplainMode::kCheck && format != ReportFormat::kTsv)) {
+            return UsageError("--check prints no report; --explain takes --format json alone");
+        }
+        if (format == ReportFormat::kCsv) return UsageError("--explain takes --format json alone");
+        if (format == ReportFormat::kJson) explain = ExplainMode::kJson;
+        SetDiagnosticStream(diagnostics ? stderr : nullptr);
+        ShowDiagnosticSubjects(true);
+        const int status = ExplainPaths(paths, *explain, g_recursive);
+        if (std::ferror(stdout)) {
+            std::fprintf(stderr, "tavrel-report: cannot write the report\n");
+            return 1;
+        }
+        return status;
+    }
     if (xml && tallyOnly != Tally::kMissing) return UsageError("--format xml writes the missing games: it needs --missing");
     if (fixdatDir && tallyOnly != Tally::kMissing) return UsageError("--fixdat-dir writes the missing games: it needs --missing");
     if (tallyOnly != Tally::kNone && datFiles.empty()) return UsageError("--missing and --have need a DAT (--dat)");

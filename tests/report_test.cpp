@@ -95,7 +95,7 @@ TEST(ReportTool, FileArgumentsAndErrors) {
     EXPECT_EQ(Field(lines[1], 4), "SEGA 32X");
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(fifo), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(text), std::string::npos) << "a file without a header is no error";
+    EXPECT_NE(r.err.find(text + ": no cartridge header"), std::string::npos) << "a file without a header is told";
 }
 
 TEST(ReportTool, UsageHelpAndVersion) {

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "collections/dat_index.h"
+#include "analysis/diagnostics.h"
 #include "collections/dat_tally.h"
 #include "listing/result_row.h"
 #include "ui/result_list_model.h"
@@ -103,6 +104,15 @@ void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, c
         return;
     }
     QString tip = names.join(QLatin1Char('\n'));
+    // A DAT given twice (one DAT in two formats) is read once: which file
+    // was left out, and for which.
+    if (dats != nullptr) {
+        for (const DatIndex::LeftOut& same : dats->LeftOutDats()) {
+            tip += QLatin1Char('\n') + tr("%1: left out, the same DAT as %2")
+                                            .arg(QString::fromStdString(QuoteName(same.file)),
+                                                 QString::fromStdString(QuoteName(dats->Dats()[same.sameAs].file)));
+        }
+    }
     if (!problems.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + tr("Click for details.");
     dat_->setToolTip(tip);
     dat_->show();

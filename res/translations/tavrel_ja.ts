@@ -89,6 +89,10 @@
         <source>Not everything of the DAT files could be read.</source>
         <translation>DAT ファイルの一部を読めませんでした。</translation>
     </message>
+    <message>
+        <source>%1: left out, the same DAT as %2</source>
+        <translation>%1: %2 と同じDATのため読み込みません</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MainDialog</name>

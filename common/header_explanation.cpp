@@ -1,0 +1,442 @@
+#include "common/header_explanation.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "analysis/code_tables.h"
+#include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+#include "collections/dat_verdict.h"
+#include "collections/plain_image.h"
+#include "common/code_page_932.h"
+#include "common/report_writer.h"
+
+namespace tavrel {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// "1,048,577".
+std::string Grouped(std::uint64_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+std::string HexBytes(const unsigned char* bytes, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += Format(i == 0 ? "%02X" : " %02X", bytes[i]);
+    return text;
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+bool HasAddedHeader(int layout) {
+    return layout == kLayoutBinAddedHeader || layout == kLayoutSmdAddedHeader || layout == kLayoutMdAddedHeader;
+}
+
+bool IsSplit(int layout) { return layout != kLayoutBinNoHeader && layout != kLayoutBinAddedHeader; }
+
+// Where ROM bytes [from, from + size) lie in the file, in words.
+std::string FileRuns(std::uint32_t from, std::uint32_t size, int layout, std::uint64_t length) {
+    if (!IsSplit(layout) || size == 1) {
+        return Format("file offset 0x%llX", static_cast<unsigned long long>(FileOffsetOf(from, layout, length)));
+    }
+    const std::uint32_t even = from % 2 == 0 ? from : from + 1;
+    const std::uint32_t odd = from % 2 == 1 ? from : from + 1;
+    return Format("file offsets 0x%llX (its bytes at even ROM offsets) and 0x%llX (odd)",
+                  static_cast<unsigned long long>(FileOffsetOf(even, layout, length)),
+                  static_cast<unsigned long long>(FileOffsetOf(odd, layout, length)));
+}
+
+// "write D2 C2 at ROM offset 0x18E (file offset 0x18E in this layout)"; in
+// a layout that splits the bytes, each byte's own file offset.
+std::string WriteAt(const std::vector<unsigned char>& bytes, std::uint32_t romOffset, int layout,
+                    std::uint64_t length, const std::string& note = {}) {
+    std::string text = "write " + HexBytes(bytes.data(), bytes.size()) + (note.empty() ? "" : " (" + note + ")") +
+                       Format(" at ROM offset 0x%X", romOffset);
+    if (!IsSplit(layout)) {
+        return text + Format(" (file offset 0x%llX in this layout)",
+                             static_cast<unsigned long long>(FileOffsetOf(romOffset, layout, length)));
+    }
+    text += "; this layout splits them: ";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        text += Format("%s%02X at file offset 0x%llX", i == 0 ? "" : ", ", bytes[i],
+                       static_cast<unsigned long long>(FileOffsetOf(romOffset + static_cast<std::uint32_t>(i), layout, length)));
+    }
+    return text;
+}
+
+std::vector<unsigned char> BytesOf(std::uint32_t value) {
+    return {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+}
+
+// The first byte of a text field that code page 932 does not read as text
+// (a control byte, a lead byte without its second, an unassigned byte), or
+// -1. A field ends at its first zero byte.
+int FirstUnreadable(const unsigned char* bytes, std::size_t size) {
+    std::size_t end = 0;
+    while (end < size && bytes[end] != 0) ++end;
+    for (std::size_t i = 0; i < end;) {
+        const unsigned char c = bytes[i];
+        if (c < 0x20 || c == 0x7F) return static_cast<int>(i);
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (lead) {
+            if (i + 1 >= end) return static_cast<int>(i);
+            const std::u32string pair = DecodeCodePage932(std::string_view(reinterpret_cast<const char*>(bytes + i), 2));
+            if (pair.size() != 1 || pair[0] == U'\uFFFD') return static_cast<int>(i);
+            i += 2;
+            continue;
+        }
+        if (c == 0x80 || c == 0xA0 || c >= 0xFD) return static_cast<int>(i);
+        ++i;
+    }
+    return -1;
+}
+
+std::string QuotedText(const unsigned char* bytes, std::size_t size) {
+    return "\"" + CodePage932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size)) + "\"";
+}
+
+bool AllOf(const unsigned char* bytes, std::size_t size, unsigned char value) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] != value) return false;
+    }
+    return true;
+}
+
+// How the image ends: a run of one byte value at its end, from where.
+std::string Padding(const ReadOnlyFile& file, int layout) {
+    int value = -1;
+    std::uint64_t run = 0;
+    std::uint64_t size = ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (bytes[i] == value) {
+                ++run;
+            } else {
+                value = bytes[i];
+                run = 1;
+            }
+        }
+    });
+    if (value < 0 || run < 256) return {};
+    return Format("the program is followed by %s bytes of 0x%02X from ROM offset 0x%llX to the end",
+                  Grouped(run).c_str(), value, static_cast<unsigned long long>(size - run));
+}
+
+class Builder {
+public:
+    Builder(const ReadOnlyFile& file, int layout, const RomHeader& header)
+        : file_(file), layout_(layout), bytes_(reinterpret_cast<const unsigned char*>(&header)) {}
+
+    HeaderField& Field(const char* name, std::uint32_t romOffset, std::uint32_t size, const std::string& column,
+                       bool text) {
+        HeaderField& field = fields.emplace_back();
+        field.name = name;
+        field.romOffset = romOffset;
+        field.size = size;
+        field.where = FileRuns(romOffset, size, layout_, file_.Length());
+        field.hex = HexBytes(At(romOffset), size);
+        if (text) field.text = QuotedText(At(romOffset), size);
+        field.column = column;
+        if (text) {
+            const int bad = FirstUnreadable(At(romOffset), size);
+            if (bad >= 0) {
+                Fault(field, Format("byte 0x%02X at ROM offset 0x%X is not code page 932 text", At(romOffset)[bad],
+                                    romOffset + static_cast<std::uint32_t>(bad)),
+                      "write ASCII or Shift-JIS text there, padded with spaces (20) to the field's end");
+            }
+        }
+        return field;
+    }
+    static void Fault(HeaderField& field, std::string problem, std::string fix, bool blocking = false) {
+        field.faults.push_back({std::move(problem), std::move(fix), blocking});
+    }
+    const unsigned char* At(std::uint32_t romOffset) const { return bytes_ + (romOffset - 0x100); }
+    std::string Write(const std::vector<unsigned char>& bytes, std::uint32_t romOffset,
+                      const std::string& note = {}) const {
+        return WriteAt(bytes, romOffset, layout_, file_.Length(), note);
+    }
+
+    std::vector<HeaderField> fields;
+
+private:
+    const ReadOnlyFile& file_;
+    int layout_;
+    const unsigned char* bytes_;
+};
+
+std::string ListOf(const CodeName* table, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += Format("%s%s (%s)", i == 0 ? "" : ", ", table[i].code, table[i].name);
+    return text;
+}
+
+}  // namespace
+
+std::uint64_t FileOffsetOf(std::uint32_t romOffset, int layout, std::uint64_t fileLength) {
+    const std::uint64_t start = HasAddedHeader(layout) ? kAddedHeaderSize : 0;
+    const std::uint64_t block = romOffset / kSmdBlockSize;
+    const std::uint64_t k = romOffset % kSmdBlockSize;
+    switch (layout) {
+        case kLayoutSmdNoHeader:
+        case kLayoutSmdAddedHeader:
+            return start + block * kSmdBlockSize + (k % 2 == 1 ? (k - 1) / 2 : kSmdHalfBlock + k / 2);
+        case kLayoutMdNoHeader:
+        case kLayoutMdAddedHeader: {
+            const std::uint64_t midpoint = fileLength > start ? (fileLength - start) / 2 : 0;
+            return start + block * kSmdHalfBlock + (k % 2 == 1 ? (k - 1) / 2 : midpoint + k / 2);
+        }
+        default:
+            return start + romOffset;
+    }
+}
+
+std::vector<std::pair<const HeaderField*, const HeaderFault*>> HeaderExplanation::Faults() const {
+    std::vector<std::pair<const HeaderField*, const HeaderFault*>> faults;
+    for (const HeaderField& field : fields) {
+        for (const HeaderFault& fault : field.faults) faults.emplace_back(&field, &fault);
+    }
+    return faults;
+}
+
+bool HeaderExplanation::Blocked() const {
+    for (const auto& [field, fault] : Faults()) {
+        if (fault->blocking) return true;
+    }
+    return false;
+}
+
+HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& name, int layout, const RomHeader& header,
+                                const InfoRow& row, std::uint16_t computed) {
+    HeaderExplanation out;
+    out.file = name;
+    out.layout = RomLayoutText(layout);
+    out.fileSize = file.Length();
+    const bool added = HasAddedHeader(layout);
+    out.romSize = added && out.fileSize >= kAddedHeaderSize ? out.fileSize - kAddedHeaderSize : out.fileSize;
+    const std::uint64_t at = FileOffsetOf(0x100, layout, out.fileSize);
+    switch (layout) {
+        case kLayoutBinNoHeader:
+            out.identified = "\"SEGA\" in the system text at file offset 0x100: a plain image";
+            break;
+        case kLayoutBinAddedHeader:
+            out.identified = "\"SEGA\" in the system text at file offset 0x300: a plain image after a 512-byte copier header";
+            break;
+        case kLayoutSmdNoHeader:
+        case kLayoutSmdAddedHeader:
+            out.identified = Format("\"SEGA\" in the system text rebuilt from the first 16 KiB SMD block at file offset "
+                                    "0x%llX (ROM offset 0x100 from file offsets 0x%llX and 0x%llX)%s",
+                                    static_cast<unsigned long long>(added ? kAddedHeaderSize : 0),
+                                    static_cast<unsigned long long>(at),
+                                    static_cast<unsigned long long>(FileOffsetOf(0x101, layout, out.fileSize)),
+                                    added ? ", after a 512-byte copier header" : "");
+            break;
+        default:
+            out.identified = Format("\"SEGA\" in the system text rebuilt from the two MD halves (ROM offset 0x100 from "
+                                    "file offsets 0x%llX and 0x%llX)%s",
+                                    static_cast<unsigned long long>(at),
+                                    static_cast<unsigned long long>(FileOffsetOf(0x101, layout, out.fileSize)),
+                                    added ? ", after a 512-byte copier header" : "");
+            break;
+    }
+    out.padding = Padding(file, layout);
+
+    Builder b(file, layout, header);
+    b.Field("SEGA_ID", 0x100, 16, row.SEGA_ID, true);
+    b.Field("Copyright", 0x110, 16, row.Copyright, true);
+    b.Field("CartnameJ", 0x120, 48, row.CartnameJ, true);
+    b.Field("CartnameE", 0x150, 48, row.CartnameE, true);
+
+    HeaderField& product = b.Field("Product", 0x180, 2, row.Product, true);
+    if (std::strstr(row.Product, "(Unkonw)") != nullptr) {
+        Builder::Fault(product, "the product type is none that the list knows",
+                       b.Write({'G', 'M'}, 0x180, "\"GM\", a game"));
+    }
+    HeaderField& code = b.Field("CartCode", 0x183, 11, row.CartCode, true);
+    if (IsPlaceholderSerial(row.CartCode)) {
+        Builder::Fault(code,
+                       "the serial \"" + std::string(row.CartCode) +
+                           "\" is a placeholder: DATs and tools cannot tell the game by it",
+                       "write a serial of your own there (letters and digits, then \"-\" and a two-digit revision)");
+    }
+
+    const unsigned stored = header.checksum[0] * 256u + header.checksum[1];
+    HeaderField& sum = b.Field("CheckSum", 0x18E, 2, row.CheckSum, false);
+    if (stored != computed) {
+        Builder::Fault(sum,
+                       Format("stored 0x%04X, computed 0x%04X (the sum of the 16-bit words from ROM offset 0x200 to "
+                              "the end)",
+                              stored, unsigned{computed}),
+                       b.Write({static_cast<unsigned char>(computed >> 8), static_cast<unsigned char>(computed)}, 0x18E),
+                       true);
+    }
+
+    HeaderField& devices = b.Field("SupDevice", 0x190, 16, row.SupDevice, true);
+    if (std::strstr(row.SupDevice, "(Unknown)") != nullptr) {
+        Builder::Fault(devices, "a device letter is none that the list knows",
+                       "write known letters, padded with spaces: " + ListOf(kDeviceLetters, kDeviceLetterCount));
+    }
+
+    const std::uint32_t romStart = BigEndian(b.At(0x1A0));
+    const std::uint32_t romEnd = BigEndian(b.At(0x1A4));
+    HeaderField& rom = b.Field("ROMSize", 0x1A0, 8, row.ROMSize, false);
+    rom.text = Format("start 0x%08X, end 0x%08X", romStart, romEnd);
+    if (romStart != 0) {
+        Builder::Fault(rom, Format("the ROM start is 0x%08X; a cartridge's ROM starts at 0", romStart),
+                       b.Write(BytesOf(0), 0x1A0), true);
+    }
+    // As the ROMSize column compares: in 32 bits, against the file less its
+    // copier header.
+    const std::uint32_t declared = romEnd - romStart + 1u;
+    if (out.fileSize <= 0xFFFFFFFFu && declared != static_cast<std::uint32_t>(out.romSize)) {
+        const std::uint32_t end = static_cast<std::uint32_t>(out.romSize) - 1u;
+        Builder::Fault(rom,
+                       Format("ROM end 0x%08X declares %s bytes; this image holds %s", romEnd,
+                              Grouped(declared).c_str(), Grouped(out.romSize).c_str()),
+                       b.Write(BytesOf(end), 0x1A4, Format("0x%08X, the image's last byte", end)), true);
+    }
+
+    const std::uint32_t ramStart = BigEndian(b.At(0x1A8));
+    const std::uint32_t ramEnd = BigEndian(b.At(0x1AC));
+    HeaderField& ram = b.Field("RAMSize", 0x1A8, 8, row.RAMSize, false);
+    ram.text = Format("start 0x%08X, end 0x%08X", ramStart, ramEnd);
+    if (ramStart < 0x00FF0000 || ramEnd > 0x00FFFFFF || ramStart > ramEnd) {
+        Builder::Fault(ram,
+                       Format("the RAM range 0x%08X to 0x%08X is not within the console's work RAM, 0x00FF0000 to "
+                              "0x00FFFFFF",
+                              ramStart, ramEnd),
+                       b.Write({0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 0x1A8));
+    }
+
+    HeaderField& sram = b.Field("SRAMInfo", 0x1B0, 12, std::string(row.SRAMInfo) + (row.SRAMSize[0] != 0 ? " " : "") +
+                                                          row.SRAMSize, false);
+    const unsigned char* tag = b.At(0x1B0);
+    const bool blank = AllOf(tag, 12, ' ') || AllOf(tag, 12, 0) || AllOf(tag, 2, ' ') || AllOf(tag, 2, 0);
+    if (!blank && !(tag[0] == 'R' && tag[1] == 'A')) {
+        Builder::Fault(sram, "the SRAM block starts with " + QuotedText(tag, 2) + " (" + HexBytes(tag, 2) + "), not \"RA\"",
+                       b.Write({'R', 'A'}, 0x1B0, "\"RA\"") + " for a cartridge with SRAM, or spaces (20 20) for none");
+    } else if (!blank) {
+        const unsigned char type = tag[2];
+        const std::uint32_t sramStart = BigEndian(b.At(0x1B4));
+        const std::uint32_t sramEnd = BigEndian(b.At(0x1B8));
+        sram.text = Format("\"RA\", type 0x%02X, 0x%02X, start 0x%08X, end 0x%08X", type, tag[3], sramStart, sramEnd);
+        if ((type & 0xA7) != 0xA0 || (type & 0x18) == 0x08) {
+            Builder::Fault(sram, Format("the SRAM type byte 0x%02X is none of F8, F0, E0 (backed up) or B8, B0, A0", type),
+                           b.Write({0xF8}, 0x1B2) + " for battery-backed SRAM on odd addresses, as most games have");
+        }
+        if (tag[3] != 0x20) {
+            Builder::Fault(sram, Format("the byte after the SRAM type is 0x%02X, not 0x20", tag[3]), b.Write({0x20}, 0x1B3));
+        }
+        if (sramStart < 0x00200000 || sramEnd > 0x003FFFFF || sramStart > sramEnd) {
+            Builder::Fault(sram,
+                           Format("the SRAM range 0x%08X to 0x%08X is not within 0x00200000 to 0x003FFFFF, start first",
+                                  sramStart, sramEnd),
+                           b.Write({0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF}, 0x1B4) +
+                               " (8 KiB on odd addresses)");
+        }
+    }
+
+    HeaderField& modem = b.Field("MODEMInfo", 0x1BC, 12, row.MODEMInfo, true);
+    const unsigned char* modemBytes = b.At(0x1BC);
+    if (!AllOf(modemBytes, 12, ' ') && !AllOf(modemBytes, 12, 0) && !(modemBytes[0] == 'M' && modemBytes[1] == 'O')) {
+        Builder::Fault(modem, "the modem field is neither spaces nor \"MO\" followed by the maker and version",
+                       "write 12 spaces (20) at ROM offset 0x1BC unless the game uses the modem");
+    }
+    b.Field("MEMO", 0x1C8, 40, row.MEMO, true);
+    HeaderField& regions = b.Field("Country", 0x1F0, 16, row.Country, true);
+    if (std::strstr(row.Country, "(Unknown)") != nullptr) {
+        Builder::Fault(regions, "a region letter is none that the list knows",
+                       "write known letters, padded with spaces: " + ListOf(kRegionLetters, kRegionLetterCount));
+    }
+    out.fields = std::move(b.fields);
+    return out;
+}
+
+std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file) {
+    std::vector<std::string> lines;
+    const std::uint64_t length = file.Length();
+    lines.push_back("the system text at ROM offset 0x100 must hold \"SEGA\" in capitals, before any zero byte, in one of "
+                    "six layouts; in this file (" + Grouped(length) + " bytes) stands:");
+    const int layouts[] = {kLayoutBinNoHeader,    kLayoutBinAddedHeader, kLayoutSmdAddedHeader,
+                           kLayoutSmdNoHeader,    kLayoutMdNoHeader,     kLayoutMdAddedHeader};
+    for (int layout : layouts) {
+        const std::uint64_t need = layout == kLayoutBinNoHeader ? 0x200 : layout == kLayoutBinAddedHeader ? 0x400 : 0x4200;
+        std::string line = std::string(RomLayoutText(layout)) + ": ";
+        if (length < need) {
+            lines.push_back(line + Format("the file is too short for this layout (%s bytes at least)",
+                                          Grouped(need).c_str()));
+            continue;
+        }
+        unsigned char text[16] = {};
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            file.ReadAt(FileOffsetOf(0x100 + i, layout, length), text + i, 1);
+        }
+        lines.push_back(line + FileRuns(0x100, 16, layout, length) + ": " + HexBytes(text, 16) + "  " +
+                        QuotedText(text, 16));
+    }
+    return lines;
+}
+
+std::string ExplanationText(const HeaderExplanation& e) {
+    std::string text = e.file + "\n";
+    text += "  Layout     " + e.layout + ": " + e.identified + "\n";
+    text += "  Sizes      file " + Grouped(e.fileSize) + " bytes; ROM image " + Grouped(e.romSize) + " bytes\n";
+    if (!e.padding.empty()) text += "  Padding    " + e.padding + "\n";
+    for (const HeaderField& field : e.fields) {
+        text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) + field.where +
+                ")\n";
+        text += "    bytes    " + field.hex + "\n";
+        if (!field.text.empty()) text += "    text     " + field.text + "\n";
+        text += "    column   " + CodePage932ToUtf8(field.column) + "\n";
+        for (const HeaderFault& fault : field.faults) {
+            text += "    fault    " + fault.problem + "\n";
+            text += "    fix      " + fault.fix + "\n";
+        }
+    }
+    const auto faults = e.Faults();
+    std::size_t blocking = 0;
+    for (const auto& [field, fault] : faults) blocking += fault->blocking;
+    text += faults.empty() ? "\n  No faults.\n"
+                           : Format("\n  %zu fault%s, %zu of them in the checksum or the ROM range (what --check stops on).\n",
+                                    faults.size(), faults.size() == 1 ? "" : "s", blocking);
+    return text;
+}
+
+std::string ExplanationJson(const HeaderExplanation& e) {
+    const auto string = [](std::string_view value) { return "\"" + EscapeJson(value) + "\""; };
+    std::string json = "{\"file\":" + string(e.file) + ",\"layout\":" + string(e.layout) +
+                       ",\"identified\":" + string(e.identified) + ",\"fileSize\":" + std::to_string(e.fileSize) +
+                       ",\"romSize\":" + std::to_string(e.romSize) + ",\"padding\":" + string(e.padding) + ",\"fields\":[";
+    for (std::size_t i = 0; i < e.fields.size(); ++i) {
+        const HeaderField& field = e.fields[i];
+        json += (i == 0 ? "{" : ",{") + std::string("\"name\":") + string(field.name) +
+                ",\"romOffset\":" + std::to_string(field.romOffset) + ",\"size\":" + std::to_string(field.size) +
+                ",\"where\":" + string(field.where) + ",\"bytes\":" + string(field.hex) + ",\"text\":" + string(field.text) +
+                ",\"column\":" + string(CodePage932ToUtf8(field.column)) + ",\"faults\":[";
+        for (std::size_t k = 0; k < field.faults.size(); ++k) {
+            const HeaderFault& fault = field.faults[k];
+            json += (k == 0 ? "{" : ",{") + std::string("\"problem\":") + string(fault.problem) +
+                    ",\"fix\":" + string(fault.fix) + ",\"blocking\":" + (fault.blocking ? "true" : "false") + "}";
+        }
+        json += "]}";
+    }
+    json += std::string("],\"blocked\":") + (e.Blocked() ? "true" : "false") + "}";
+    return json;
+}
+
+}  // namespace tavrel

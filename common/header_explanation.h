@@ -1,0 +1,69 @@
+// One image's cartridge header explained field by field, for the developer
+// who wrote it: where each field stands (in the ROM and in the file, in this
+// layout), its bytes, the column text, and each fault with the bytes that
+// would mend it. The values are the row's own: the computed checksum is the
+// one the CheckSum column compares, the declared size the one ROMSize shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/rom_header.h"
+
+namespace tavrel {
+
+class ReadOnlyFile;
+
+struct HeaderFault {
+    std::string problem;
+    std::string fix;
+    // A fault a build should stop on (--check): the checksum, the ROM range
+    // against the image.
+    bool blocking = false;
+};
+
+struct HeaderField {
+    std::string name;          // the column it feeds, or the part's own name
+    std::uint32_t romOffset = 0;
+    std::uint32_t size = 0;
+    std::string where;         // its file offsets in this layout, in words
+    std::string hex;           // its bytes, "53 45 47 41 ..."
+    std::string text;          // as text, where it is text (code page 932, as UTF-8)
+    std::string column;        // what the list shows for it
+    std::vector<HeaderFault> faults;
+};
+
+struct HeaderExplanation {
+    std::string file;
+    std::string layout;        // the Format column's text
+    std::string identified;    // what identified the layout, in words
+    std::uint64_t fileSize = 0;
+    std::uint64_t romSize = 0;  // the image as the header's range is checked against
+    std::string padding;       // how the image ends, where it is padded; "" otherwise
+    std::vector<HeaderField> fields;
+
+    // Every fault of every field, in field order.
+    std::vector<std::pair<const HeaderField*, const HeaderFault*>> Faults() const;
+    bool Blocked() const;
+};
+
+// The explanation of an image whose header was located in `layout`;
+// `row` is the row BuildInfoRow made of it, `computed` the checksum that
+// row's pass computed.
+HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& name, int layout, const RomHeader& header,
+                                const InfoRow& row, std::uint16_t computed);
+
+// What stood where each layout looks for the system text, for a file in which
+// none was found: one line per layout probed.
+std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file);
+
+// The ROM byte `romOffset` of an image in `layout` lies at this file offset
+// (a file of `fileLength` bytes).
+std::uint64_t FileOffsetOf(std::uint32_t romOffset, int layout, std::uint64_t fileLength);
+
+// The explanation as a page a person reads, and as one JSON object.
+std::string ExplanationText(const HeaderExplanation& explanation);
+std::string ExplanationJson(const HeaderExplanation& explanation);
+
+}  // namespace tavrel
