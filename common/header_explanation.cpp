@@ -1,13 +1,18 @@
 #include "common/header_explanation.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "analysis/code_tables.h"
+#include "analysis/diagnostics.h"
+#include "analysis/image_pass.h"
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
+#include "collections/archive_reader.h"
 #include "collections/dat_verdict.h"
 #include "collections/plain_image.h"
 #include "common/code_page_932.h"
@@ -365,6 +370,61 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     }
     out.fields = std::move(b.fields);
     return out;
+}
+
+bool ExplainImage(const ReadOnlyFile& file, const std::string& name, HeaderExplanation* out) {
+    RomHeader header{};
+    const int layout = LocateRomHeader(file, &header);
+    if (layout == kLayoutNone) return false;
+    InfoRow row{};
+    ImageSums sums;
+    {
+        const DiagnosticSubject subject(name);
+        BuildInfoRow(file, name.c_str(), layout, header, &row, &sums);
+    }
+    *out = ExplainHeader(file, name, layout, header, row, sums.checksum);
+    return true;
+}
+
+bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string* error) {
+    const auto regular = [](const std::string& name) {
+        struct stat st {};
+        return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    const auto explain = [&](const ReadOnlyFile& file, const std::string& name) {
+        if (ExplainImage(file, name, out)) return true;
+        *error = "no cartridge header";
+        return false;
+    };
+    if (regular(path)) {
+        const ReadOnlyFile file(path.c_str());
+        if (!file.IsOpen()) {
+            *error = std::strerror(file.OpenError());
+            return false;
+        }
+        return explain(file, path);
+    }
+    // An archive's member: the archive is the longest start before a "#"
+    // that is a file (member names may hold "#" too).
+    for (std::size_t hash = path.rfind('#'); hash != std::string::npos && hash > 0; hash = path.rfind('#', hash - 1)) {
+        const std::string archivePath = path.substr(0, hash);
+        if (!regular(archivePath)) continue;
+        const ReadOnlyFile archive(archivePath.c_str());
+        bool found = false;
+        bool explained = false;
+        ArchiveCallbacks callbacks;
+        callbacks.member = [&](const std::string& member, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+            if (found || MemberRowName(archivePath, member) != path) return;
+            found = true;
+            const ReadOnlyFile inside(std::move(bytes), size);
+            explained = explain(inside, path);
+        };
+        callbacks.problem = [](const std::string&, bool, const std::string&) {};
+        callbacks.stopped = [&] { return found; };
+        if (archive.IsOpen() && ReadArchive(archive, archivePath, callbacks) && found) return explained;
+    }
+    *error = std::strerror(ENOENT);
+    return false;
 }
 
 std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file) {

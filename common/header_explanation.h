@@ -54,6 +54,13 @@ struct HeaderExplanation {
 HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& name, int layout, const RomHeader& header,
                                 const InfoRow& row, std::uint16_t computed);
 
+// Locates the header of the image `file` holds, makes its row and explains
+// it; false when it holds no cartridge header.
+bool ExplainImage(const ReadOnlyFile& file, const std::string& name, HeaderExplanation* out);
+// The same for the image a row names: a file, or "ARCHIVE#MEMBER"; false
+// with the reason in `error` when it cannot be read or holds no header.
+bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string* error);
+
 // What stood where each layout looks for the system text, for a file in which
 // none was found: one line per layout probed.
 std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file);

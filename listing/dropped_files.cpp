@@ -25,12 +25,16 @@ private:
 }  // namespace
 
 int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std::string>& paths,
-                       const CancelFlag* cancel, ScanProgress* progress, const ProblemReporter& cannotExamine) {
+                       const CancelFlag* cancel, ScanProgress* progress, const ProblemReporter& cannotExamine,
+                       int* withoutHeader) {
     ReplacingSink rows(sink);
+    if (withoutHeader != nullptr) *withoutHeader = 0;
     for (const std::string& path : paths) {
         if (cancel != nullptr && Cancelled(*cancel)) break;
         if (progress != nullptr) progress->Reading(path);
-        ExamineFile(state, path, path, rows, cannotExamine, cancel);
+        int openError = 0;
+        const int made = ExamineFile(state, path, path, rows, cannotExamine, cancel, &openError);
+        if (withoutHeader != nullptr && made == 0 && openError == 0) ++*withoutHeader;
         if (progress != nullptr) progress->EntryDone();
     }
     if (rows.Rows() > 0) {

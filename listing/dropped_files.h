@@ -19,8 +19,10 @@ namespace tavrel {
 // looked at before each path: the path being analysed is always finished,
 // and the rows made so far stay. Archive members that cannot be read go to
 // `cannotExamine`, or to the diagnostic lines when none is given.
+// `withoutHeader`, when given, gets the number of paths that were read and
+// gave no row: files without a cartridge header.
 int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std::string>& paths,
                        const CancelFlag* cancel = nullptr, ScanProgress* progress = nullptr,
-                       const ProblemReporter& cannotExamine = {});
+                       const ProblemReporter& cannotExamine = {}, int* withoutHeader = nullptr);
 
 }  // namespace tavrel

@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 
 #include "analysis/diagnostics.h"
-#include "analysis/image_pass.h"
 #include "analysis/read_only_file.h"
-#include "analysis/rom_layout.h"
 #include "collections/archive_reader.h"
 #include "common/header_explanation.h"
 
@@ -76,9 +74,8 @@ private:
     }
 
     void Image(const ReadOnlyFile& file, const std::string& name) {
-        RomHeader header{};
-        const int layout = LocateRomHeader(file, &header);
-        if (layout == kLayoutNone) {
+        HeaderExplanation explanation;
+        if (!ExplainImage(file, name, &explanation)) {
             std::fflush(stdout);
             std::fprintf(stderr,
                          "tavrel-report: %s: no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts\n",
@@ -91,13 +88,6 @@ private:
             }
             return;
         }
-        InfoRow row{};
-        ImageSums sums;
-        {
-            const DiagnosticSubject subject(name);
-            BuildInfoRow(file, name.c_str(), layout, header, &row, &sums);
-        }
-        const HeaderExplanation explanation = ExplainHeader(file, name, layout, header, row, sums.checksum);
         switch (mode_) {
             case ExplainMode::kText:
                 std::printf("%s%s", any_ ? "\n" : "", ExplanationText(explanation).c_str());

@@ -4,12 +4,14 @@
 #include <QInputMethodEvent>
 #include <QListView>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
 
+#include "tests/archive_fixture.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/list_commands.h"
 #include "ui/row_filter_model.h"
@@ -487,3 +489,92 @@ TEST_F(ListTools, FilesGivenAtStartShowAtOnce) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel::uitest {
+namespace {
+
+// The row the list shows for `name`, or -1.
+int ShownRowOf(const MainDialog& window, const std::string& name) {
+    for (int row = 0; row < window.Shown()->rowCount(); ++row) {
+        if (window.Model()->CellBytes(window.Shown()->ListedRow(row), 0) == name) return row;
+    }
+    return -1;
+}
+
+QDialog* Details(const MainDialog& window) {
+    auto* dialog = window.findChild<QDialog*>(QStringLiteral("headerDetails"));
+    return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+}
+
+// Alt+Return on a file row, or Details… in its menu, shows its header
+// explained: selectable, copyable text that says what to write; an archive's
+// member too. The dialog's words follow the language.
+TEST_F(ListTools, DetailsExplainTheSelectedHeader) {
+    testing::HeaderFields fields;
+    fields.checksum = 5;
+    ASSERT_TRUE(testing::WriteArchive(folder + "/set.zip", "zip", {{"bad.bin", testing::MakeRom(0x1000, fields)}}));
+    English();
+    auto window = Open();
+    ResultListView* list = window->ResultList();
+    ClickRow(*window, ShownRowOf(*window, "a.bin"));
+    QTest::keyClick(list, Qt::Key_Return, Qt::AltModifier);
+    QDialog* details = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (details = Details(*window)) != nullptr; }));
+    auto* text = details->findChild<QPlainTextEdit*>(QStringLiteral("detailsText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(details->windowTitle(), QString::fromStdString("Header of " + folder + "/a.bin"));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("CheckSum (ROM offset 0x18E, 2 bytes; file offset 0x18E)")))
+        << text->toPlainText().toStdString();
+    EXPECT_TRUE(text->toPlainText().endsWith(QStringLiteral("No faults.\n")));
+    EXPECT_EQ(window->State().ListedFolder, folder) << "Alt+Return enters nothing";
+    // It takes the keyboard, and its text is copied as any text is.
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == text; }));
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text->toPlainText());
+    QTest::keyClick(details, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return Details(*window) == nullptr; }));
+
+    // Through the menu, for an archive's member: the first command offered.
+    ClickRow(*window, ShownRowOf(*window, "set.zip#bad.bin"));
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at = list->visualRect(list->model()->index(ShownRowOf(*window, "set.zip#bad.bin"), 1)).center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &right);
+    ASSERT_TRUE(WaitUntil([&] { return (details = Details(*window)) != nullptr; }));
+    text = details->findChild<QPlainTextEdit*>(QStringLiteral("detailsText"));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("fault       stored 0x0005, computed 0x")))
+        << text->toPlainText().toStdString();
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("at ROM offset 0x18E (file offset 0x18E in this layout)")));
+    QTest::mouseClick(details->findChild<QDialogButtonBox*>(QStringLiteral("detailsButtons"))->button(QDialogButtonBox::Close),
+                      Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return Details(*window) == nullptr; }));
+
+    // In Japanese, the dialog's own words are Japanese.
+    language.reset();
+    language = std::make_unique<Translations>(QStringList{QStringLiteral("ja-JP")});
+    auto japanese = Open();
+    ClickRow(*japanese, ShownRowOf(*japanese, "a.bin"));
+    QTest::keyClick(japanese->ResultList(), Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return (details = Details(*japanese)) != nullptr; }));
+    EXPECT_EQ(details->windowTitle(), QString::fromStdString(folder + "/a.bin") + QStringLiteral(" のヘッダ"));
+    EXPECT_TRUE(details->findChild<QPlainTextEdit*>(QStringLiteral("detailsText"))->toPlainText().endsWith(
+        QStringLiteral("誤りはありません。\n")));
+}
+
+// Dropped files without a header are counted.
+TEST_F(ListTools, DroppedFilesWithoutAHeaderAreCounted) {
+    English();
+    auto window = Open();
+    Drop(*window, {Url("a.bin"), Url("notes.txt"), Url("b.32x")});
+    EXPECT_EQ(Counts(*window), QStringLiteral("2 of 2 rows · 2 images · checksum Ok 2, Bad 0 · "
+                                              "files without a cartridge header: 1"));
+}
+
+}  // namespace
+}  // namespace tavrel::uitest

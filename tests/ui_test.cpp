@@ -403,19 +403,19 @@ TEST_F(Window, ContextMenuTellsWhatWorks) {
     QContextMenuEvent right(QContextMenuEvent::Mouse, at, window->ResultList()->viewport()->mapToGlobal(at));
     QApplication::sendEvent(window->ResultList()->viewport(), &right);
     EXPECT_EQ(texts, (QStringList{QStringLiteral("ﾘﾈｰﾑ(日本語)"), QStringLiteral("ﾘﾈｰﾑ(英語)"), QStringLiteral("分割"),
-                                  QStringLiteral("結合"), QStringLiteral("-"), QStringLiteral("コピー"),
+                                  QStringLiteral("結合"), QStringLiteral("-"), QStringLiteral("詳細…"), QStringLiteral("コピー"),
                                   QStringLiteral("パスをコピー"), QStringLiteral("格納フォルダを開く"),
                                   QStringLiteral("一覧を名前を付けて保存…"), QStringLiteral("見つからないゲーム…")}));
     EXPECT_EQ(commands.mid(0, 4), (QList<QVariant>{32773, 32774, 32771, 32772}));
     // Nothing selected: only saving the list works; no DAT, no missing games.
-    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, false, false, false, true, false}));
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, false, false, false, false, true, false}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
     // With a row selected, its commands are offered; the keyboard passes
-    // over the disabled items: Down, Down and Enter choose Copy path.
+    // over the disabled items: Down three times and Enter choose Copy path.
     ClickRow(*window, 2);
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -424,10 +424,11 @@ TEST_F(Window, ContextMenuTellsWhatWorks) {
         for (QAction* action : menu->actions()) enabled << action->isEnabled();
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QApplication::sendEvent(window->ResultList()->viewport(), &right);
-    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, true, true, true, true, false}));
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, true, true, true, true, true, false}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(folder + "/a.bin\n"));
 }
 

@@ -43,7 +43,7 @@ ListStatusBar::ListStatusBar(QWidget* parent)
 }
 
 void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
-                               const std::vector<std::size_t>& games) {
+                               const std::vector<std::size_t>& games, int withoutHeader) {
     int images = 0, sumOk = 0, sumBad = 0, datOk = 0, baddump = 0, overdump = 0, unknown = 0;
     for (int row = 0; row < shown.rowCount(); ++row) {
         const int at = shown.ListedRow(row);
@@ -62,6 +62,7 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
     parts << tr("%1 of %2 rows").arg(shown.rowCount()).arg(listed.rowCount());
     parts << tr("%1 images").arg(images);
     parts << tr("checksum Ok %1, Bad %2").arg(sumOk).arg(sumBad);
+    if (withoutHeader > 0) parts << tr("files without a cartridge header: %1").arg(withoutHeader);
     if (dats != nullptr && !dats->Dats().empty()) {
         QString verdicts = tr("DAT Ok %1, Overdump %2, Unknown %3").arg(datOk).arg(overdump).arg(unknown);
         if (baddump > 0) verdicts += tr(", Baddump %1").arg(baddump);

@@ -26,8 +26,9 @@ public:
 
     // Counts the shown rows; `games` (one per DAT) are the games the listed
     // rows hold, none without DATs.
+    // `withoutHeader`: dropped files in which no cartridge header was found.
     void ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
-                    const std::vector<std::size_t>& games);
+                    const std::vector<std::size_t>& games, int withoutHeader = 0);
     void ShowSelectedPath(const QString& path);
 
     // DAT loading: shown once it has lasted `kLoadingDelayMs`.

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -27,6 +28,8 @@
 #include "common/report_writer.h"
 #include "listing/analysis_pool.h"
 #include "listing/dropped_files.h"
+#include "common/header_explanation.h"
+#include "ui/header_details_dialog.h"
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
@@ -214,6 +217,8 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     openFolderAction_ = command(tr("Open containing folder"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainDialog::OpenContainingFolder);
     saveListAction_ = command(tr("Save list as…"), QKeySequence::Save, &MainDialog::SaveList);
     missingGamesAction_ = command(tr("Missing games…"), QKeySequence(Qt::CTRL | Qt::Key_M), &MainDialog::ShowMissingGames);
+    // Alt+Return reaches it through FilterKey, which takes every Enter.
+    detailsAction_ = command(tr("Details…"), QKeySequence(Qt::ALT | Qt::Key_Return), &MainDialog::ShowDetails);
 
     // Keys are looked at before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -271,6 +276,7 @@ void MainDialog::ScanCurrentFolder() {
     });
     state_.PathBoxText = state_.ListedFolder;
     lastDrop_.clear();
+    withoutHeader_ = 0;
     ShowPathBoxText();
     AfterListing();
 }
@@ -301,7 +307,7 @@ DatTally MainDialog::TallyListedRows() const {
 
 void MainDialog::UpdateCounts() {
     countTimer_->stop();
-    statusBar_->ShowCounts(*filter_, *model_, dats_.get(), gamesFound_);
+    statusBar_->ShowCounts(*filter_, *model_, dats_.get(), gamesFound_, withoutHeader_);
 }
 
 void MainDialog::UpdateSelectedPath() {
@@ -396,8 +402,10 @@ std::unique_ptr<QMenu> MainDialog::BuildContextMenu() {
     copyAction_->setEnabled(selected);
     copyPathAction_->setEnabled(selected);
     openFolderAction_->setEnabled(selected);
+    const int first = listSink_->FirstSelectedRow();
+    detailsAction_->setEnabled(first >= 0 && model_->CellBytes(first, 1) == "File");
     missingGamesAction_->setEnabled(dats_ != nullptr && !dats_->Dats().empty());
-    menu->addActions({copyAction_, copyPathAction_, openFolderAction_, saveListAction_, missingGamesAction_});
+    menu->addActions({detailsAction_, copyAction_, copyPathAction_, openFolderAction_, saveListAction_, missingGamesAction_});
     return menu;
 }
 
@@ -406,7 +414,9 @@ void MainDialog::ShowContextMenu() {
     std::unique_ptr<QMenu> menu = BuildContextMenu();
     menu->exec(QCursor::pos());
     // Their keys work whatever the menu showed.
-    for (QAction* action : {copyAction_, copyPathAction_, openFolderAction_, missingGamesAction_}) action->setEnabled(true);
+    for (QAction* action : {copyAction_, copyPathAction_, openFolderAction_, missingGamesAction_, detailsAction_}) {
+        action->setEnabled(true);
+    }
 }
 
 void MainDialog::ShowAbout() {
@@ -462,6 +472,29 @@ void MainDialog::SaveList() {
     SaveListAs(this, *model_, ShownListedRows());
 }
 
+void MainDialog::ShowDetails() {
+    if (Busy()) return;
+    const int row = listSink_->FirstSelectedRow();
+    if (row < 0 || model_->CellBytes(row, 1) != "File") return;
+    const std::string path = RowPath(state_.ListedFolder, model_->CellBytes(row, 0));
+    HeaderExplanation explanation;
+    std::string error;
+    bool explained = false;
+    {
+        const DiagnosticCapture quiet;  // the listing wrote this file's lines already
+        explained = ExplainRowPath(path, &explanation, &error);
+    }
+    if (!explained) {
+        QMessageBox::warning(this, tr("Details"),
+                             tr("%1 could not be read: %2").arg(PathToText(path), QString::fromLocal8Bit(error.c_str())));
+        return;
+    }
+    auto* dialog = new HeaderDetailsDialog(explanation, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->activateWindow();  // its keys (Ctrl+A, Ctrl+C, Escape) are its own
+}
+
 void MainDialog::ShowMissingGames() {
     if (Busy() || dats_ == nullptr || dats_->Dats().empty()) return;
     std::vector<DatTally::Game> games = TallyListedRows().Games();
@@ -474,14 +507,18 @@ void MainDialog::ShowMissingGames() {
 int MainDialog::DropPaths(const std::vector<std::string>& paths) {
     if (Busy() || paths.empty()) return 0;
     int recognised = 0;
-    RunInBackground([this, &paths, &recognised](const CancelFlag& cancel, ScanProgress& progress) {
-        recognised = HandleDroppedFiles(state_, *workerSink_, paths, &cancel, &progress);
+    int withoutHeader = 0;
+    RunInBackground([this, &paths, &recognised, &withoutHeader](const CancelFlag& cancel, ScanProgress& progress) {
+        recognised = HandleDroppedFiles(state_, *workerSink_, paths, &cancel, &progress, {}, &withoutHeader);
     });
+    withoutHeader_ = withoutHeader;
     if (recognised > 0) {
         lastDrop_ = paths;
         ShowPathBoxText();
         AfterListing();
         if (filter_->rowCount() > 1) list_->scrollTo(filter_->index(1, 0));
+    } else {
+        UpdateCounts();
     }
     return recognised;
 }
@@ -586,6 +623,10 @@ bool MainDialog::FilterKey(QObject* watched, QKeyEvent* key) {
         // Escape clears the filter; either key gives the list the focus.
         if (key->key() == Qt::Key_Escape) filterBox_->clear();
         list_->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (IsEnter(key) && inList && key->modifiers() == Qt::AltModifier) {
+        ShowDetails();
         return true;
     }
     if (IsEnter(key)) {

@@ -100,6 +100,8 @@ public slots:
     void OpenContainingFolder();
     void SaveList();
     void ShowMissingGames();
+    // The selected image's header explained, in a dialog of its own.
+    void ShowDetails();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,6 +141,7 @@ private:
     std::vector<std::string> datFiles_;  // loaded or being loaded, in order
     std::optional<DatLoad> pendingDats_;  // loaded during work: taken after it
     std::vector<std::size_t> gamesFound_;
+    int withoutHeader_ = 0;  // of the last drop
     std::vector<std::string> lastDrop_;   // the paths of the drop the rows show
     std::vector<std::string> rememberDats_;  // dropped: remembered once read
     DatLoader* datLoader_;
@@ -159,6 +162,7 @@ private:
     QAction* openFolderAction_;
     QAction* saveListAction_;
     QAction* missingGamesAction_;
+    QAction* detailsAction_;
     QSize firstSize_;
     QRect firstPathBox_;
     QueuedRowSink* workerSink_;

@@ -36,6 +36,61 @@
     </message>
 </context>
 <context>
+    <name>tavrel::HeaderDetailsDialog</name>
+    <message>
+        <source>Layout</source>
+        <translation>形式</translation>
+    </message>
+    <message>
+        <source>Sizes</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>file %1 bytes; ROM image %2 bytes</source>
+        <translation>ファイル %1 バイト、ROMイメージ %2 バイト</translation>
+    </message>
+    <message>
+        <source>Padding</source>
+        <translation>埋め草</translation>
+    </message>
+    <message>
+        <source>ROM offset 0x%1, %2 bytes; </source>
+        <translation>ROMオフセット 0x%1、%2 バイト、</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>バイト列</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文字列</translation>
+    </message>
+    <message>
+        <source>column</source>
+        <translation>表示</translation>
+    </message>
+    <message>
+        <source>fault</source>
+        <translation>誤り</translation>
+    </message>
+    <message>
+        <source>fix</source>
+        <translation>直し方</translation>
+    </message>
+    <message>
+        <source>No faults.</source>
+        <translation>誤りはありません。</translation>
+    </message>
+    <message>
+        <source>Faults: %1</source>
+        <translation>誤り: %1 件</translation>
+    </message>
+    <message>
+        <source>Header of %1</source>
+        <translation>%1 のヘッダ</translation>
+    </message>
+</context>
+<context>
     <name>tavrel::ListStatusBar</name>
     <message>
         <source>%1 of %2 rows</source>
@@ -93,6 +148,10 @@
         <source>%1: left out, the same DAT as %2</source>
         <translation>%1: %2 と同じDATのため読み込みません</translation>
     </message>
+    <message>
+        <source>files without a cartridge header: %1</source>
+        <translation>カートリッジヘッダのないファイル: %1</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MainDialog</name>
@@ -143,6 +202,18 @@
     <message>
         <source>Context menu</source>
         <translation>右ﾒﾆｭｰ</translation>
+    </message>
+    <message>
+        <source>Details…</source>
+        <translation>詳細…</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 を読み込めません: %2</translation>
     </message>
 </context>
 <context>

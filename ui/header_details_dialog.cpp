@@ -1,0 +1,75 @@
+#include "ui/header_details_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/code_page_932.h"
+#include "ui/path_text.h"
+
+namespace tavrel {
+
+namespace {
+
+QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
+    const QLocale locale;
+    const auto line = [](const QString& label, const QString& value) {
+        return QStringLiteral("%1  %2\n").arg(label.leftJustified(10), value);
+    };
+    QString page = PathToText(e.file) + QLatin1Char('\n');
+    page += line(tr("Layout"), Utf8(e.layout) + QStringLiteral(": ") + Utf8(e.identified));
+    page += line(tr("Sizes"), tr("file %1 bytes; ROM image %2 bytes")
+                                  .arg(locale.toString(static_cast<qulonglong>(e.fileSize)),
+                                       locale.toString(static_cast<qulonglong>(e.romSize))));
+    if (!e.padding.empty()) page += line(tr("Padding"), Utf8(e.padding));
+    int faults = 0;
+    for (const HeaderField& field : e.fields) {
+        page += QStringLiteral("\n%1 (%2)\n")
+                    .arg(Utf8(field.name),
+                         tr("ROM offset 0x%1, %2 bytes; ")
+                                 .arg(QString::number(field.romOffset, 16).toUpper())
+                                 .arg(field.size) +
+                             Utf8(field.where));
+        page += QStringLiteral("  ") + line(tr("bytes"), Utf8(field.hex));
+        if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), Utf8(field.text));
+        page += QStringLiteral("  ") + line(tr("column"), Utf8(CodePage932ToUtf8(field.column)));
+        for (const HeaderFault& fault : field.faults) {
+            page += QStringLiteral("  ") + line(tr("fault"), Utf8(fault.problem));
+            page += QStringLiteral("  ") + line(tr("fix"), Utf8(fault.fix));
+            ++faults;
+        }
+    }
+    page += QLatin1Char('\n') + (faults == 0 ? tr("No faults.") : tr("Faults: %1").arg(faults)) + QLatin1Char('\n');
+    return page;
+}
+
+HeaderDetailsDialog::HeaderDetailsDialog(const HeaderExplanation& explanation, QWidget* parent)
+    : QDialog(parent), text_(new QPlainTextEdit(this)) {
+    setObjectName(QStringLiteral("headerDetails"));
+    setWindowTitle(tr("Header of %1").arg(PathToText(explanation.file)));
+    text_->setObjectName(QStringLiteral("detailsText"));
+    text_->setReadOnly(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text_->setPlainText(PageText(explanation));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setObjectName(QStringLiteral("detailsButtons"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    layout->addWidget(buttons);
+    resize(900, 640);
+    text_->setFocus();
+}
+
+}  // namespace tavrel
