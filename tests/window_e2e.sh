@@ -177,6 +177,23 @@ lang=ja_JP.UTF-8
 # Files on the command line are taken as a drop.
 start "$roms/image1.bin" "$roms/sub/in-sub.bin"
 expect_rows "files given on the command line" "$roms/image1.bin $roms/sub/in-sub.bin" Tab ctrl+a ctrl+c
+# Alt+Return explains the selected image's header in a dialog whose text copies.
+xdotool key --clearmodifiers Home alt+Return
+details=$(find_window "$roms/image1.bin のヘッダ" 30)
+if [ -n "$details" ]; then
+  shot details
+  printf 'nothing' | xclip -selection clipboard -i >/dev/null 2>&1
+  xdotool key --clearmodifiers ctrl+a ctrl+c
+  sleep 0.5
+  page=$(xclip -selection clipboard -o 2>/dev/null)
+  grep -q '^CheckSum (ROM' <<<"$page" && echo "ok: Alt+Return shows the header explained" ||
+    fail "details text: $(head -3 <<<"$page")"
+  xdotool key --clearmodifiers Escape
+  sleep 0.5
+else
+  fail "no details dialog on Alt+Return"
+fi
+xdotool windowactivate --sync "$window"; sleep 0.5
 stop
 
 # A DAT kept in the user's data folder adds the DAT column.

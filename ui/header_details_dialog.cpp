@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/code_page_932.h"
 #include "ui/path_text.h"
@@ -20,8 +21,12 @@ QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), st
 
 QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
     const QLocale locale;
+    // Labels padded to one column in a fixed-pitch font, where a Japanese
+    // character takes two places.
     const auto line = [](const QString& label, const QString& value) {
-        return QStringLiteral("%1  %2\n").arg(label.leftJustified(10), value);
+        int width = 0;
+        for (const QChar c : label) width += c.unicode() >= 0x1100 ? 2 : 1;
+        return label + QString(std::max(1, 12 - width), QLatin1Char(' ')) + value + QLatin1Char('\n');
     };
     QString page = PathToText(e.file) + QLatin1Char('\n');
     page += line(tr("Layout"), Utf8(e.layout) + QStringLiteral(": ") + Utf8(e.identified));
