@@ -32,12 +32,7 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-// "1,048,577".
-std::string Grouped(std::uint64_t count) {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
+std::string Grouped(std::uint64_t count) { return GroupedDigits(count); }
 
 std::string HexBytes(const unsigned char* bytes, std::size_t count) {
     std::string text;
@@ -114,7 +109,10 @@ int FirstUnreadable(const unsigned char* bytes, std::size_t size) {
 }
 
 std::string QuotedText(const unsigned char* bytes, std::size_t size) {
-    return "\"" + CodePage932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size)) + "\"";
+    std::string quoted = "\"";
+    quoted += CodePage932ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    quoted += '"';
+    return quoted;
 }
 
 bool AllOf(const unsigned char* bytes, std::size_t size, unsigned char value) {
@@ -478,7 +476,12 @@ std::string ExplanationText(const HeaderExplanation& e) {
 }
 
 std::string ExplanationJson(const HeaderExplanation& e) {
-    const auto string = [](std::string_view value) { return "\"" + EscapeJson(value) + "\""; };
+    const auto string = [](std::string_view value) {
+        std::string quoted = "\"";
+        quoted += EscapeJson(value);
+        quoted += '"';
+        return quoted;
+    };
     std::string json = "{\"file\":" + string(e.file) + ",\"layout\":" + string(e.layout) +
                        ",\"identified\":" + string(e.identified) + ",\"fileSize\":" + std::to_string(e.fileSize) +
                        ",\"romSize\":" + std::to_string(e.romSize) + ",\"padding\":" + string(e.padding) + ",\"fields\":[";

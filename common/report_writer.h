@@ -2,6 +2,7 @@
 // as TSV, RFC 4180 CSV or one JSON array of objects.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ enum class ReportFormat { kTsv, kCsv, kJson };
 std::string EscapeTsv(std::string_view cell);
 std::string QuoteCsv(std::string_view cell);
 std::string EscapeJson(std::string_view cell);
+
+// A count as messages write it: "1,048,577".
+std::string GroupedDigits(std::uint64_t count);
 
 class ReportWriter {
 public:

@@ -363,12 +363,7 @@ int UsageError(const char* message) {
     return 2;
 }
 
-// "1,234": counts as people read them in messages.
-std::string Grouped(std::size_t count) {
-    std::string digits = std::to_string(count);
-    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-    return digits;
-}
+std::string Grouped(std::size_t count) { return GroupedDigits(count); }
 
 }  // namespace
 

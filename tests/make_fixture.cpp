@@ -68,6 +68,20 @@ int Archives(const std::filesystem::path& folder, int count) {
     return WriteArchive((folder / "some.tar.gz").string(), "tar.gz", some) ? 0 : 1;
 }
 
+// One solid 7z of `count` revisions of one image of `size` bytes, each a
+// few bytes apart, as merged sets of revisions and hacks are kept.
+int MergedSet(const std::filesystem::path& folder, int count, std::size_t size) {
+    HeaderFields fields;
+    fields.domesticTitle = "MERGED SET";
+    Bytes rom = MakeRom(size, fields, 77);
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < count; ++i) {
+        rom[0x1000 + static_cast<std::size_t>(i) % 0x100] ^= static_cast<std::uint8_t>(1 + i / 0x100);
+        members.push_back({"Merged (Rev " + std::to_string(i) + ").bin", rom});
+    }
+    return WriteArchive((folder / "set.7z").string(), "7z", members) ? 0 : 1;
+}
+
 int ArchiveSeeds(const std::filesystem::path& folder) {
     const std::vector<ArchiveMember> members = {{"seed.bin", MakeRom(0x4000)}, {"seed.smd", EncodeLayout(MakeRom(0x4000), 2)}};
     const std::pair<const char*, const char*> kinds[] = {{"zip", "seed.zip"}, {"zip-store", "stored.zip"},
@@ -126,7 +140,8 @@ int Entries(const std::filesystem::path& folder, int entries, int images) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tavrel-make-fixture images|archives FOLDER [COUNT] | seeds FOLDER | entries FOLDER ENTRIES IMAGES\n");
+        std::fprintf(stderr, "usage: tavrel-make-fixture images|archives FOLDER [COUNT] | seeds FOLDER | entries FOLDER ENTRIES IMAGES"
+                             " | merged-set FOLDER COUNT SIZE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -136,6 +151,9 @@ int main(int argc, char** argv) {
     if (mode == "seeds") return Seeds(folder);
     if (mode == "archive-seeds") return ArchiveSeeds(folder);
     if (mode == "archives") return Archives(folder, argc > 3 ? std::atoi(argv[3]) : 200);
+    if (mode == "merged-set" && argc > 4) {
+        return MergedSet(folder, std::atoi(argv[3]), static_cast<std::size_t>(std::atoll(argv[4])));
+    }
     if (mode == "entries" && argc > 4) return Entries(folder, std::atoi(argv[3]), std::atoi(argv[4]));
     std::fprintf(stderr, "tavrel-make-fixture: unknown mode\n");
     return 2;
