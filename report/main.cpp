@@ -578,11 +578,11 @@ int main(int argc, char** argv) {
         for (const DatInfo& dat : dats.Dats()) gamesInAll += dat.games;
         std::fflush(stdout);
         if (tallyOnly == Tally::kMissing) {
-            std::fprintf(stderr, "tavrel-report: %s of %s games missing (%s roms)\n", Grouped(games.size()).c_str(),
-                         Grouped(gamesInAll).c_str(), Grouped(roms).c_str());
+            std::fprintf(stderr, "tavrel-report: %s of %s games missing (%s rom%s)\n", Grouped(games.size()).c_str(),
+                         Grouped(gamesInAll).c_str(), Grouped(roms).c_str(), roms == 1 ? "" : "s");
         } else {
-            std::fprintf(stderr, "tavrel-report: %s of %s games found (%s files)\n", Grouped(games.size()).c_str(),
-                         Grouped(gamesInAll).c_str(), Grouped(roms).c_str());
+            std::fprintf(stderr, "tavrel-report: %s of %s games found (%s file%s)\n", Grouped(games.size()).c_str(),
+                         Grouped(gamesInAll).c_str(), Grouped(roms).c_str(), roms == 1 ? "" : "s");
         }
     } else {
         ReportWriter writer(stdout, format, anyDat ? kColumnCount : kListColumnCount);

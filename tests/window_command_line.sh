@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window program's command line as a new user meets it: an unknown
-# option prints the usage and exits 2; paths it does not use are named on
+# option is named with a pointer to --help and exits 2; without a display it
+# says so in one line; paths it does not use are named on
 # standard error; --help and --version need no display.
 #
 #   window_command_line.sh TAVREL MAKE-FIXTURE
@@ -19,11 +20,18 @@ for option in --bogus -x --dat-file; do
   status=$?
   [ $status -eq 2 ] || fail "$option: exit status $status, expected 2"
   grep -q "^tavrel: unknown option $option\$" "$work/err" || fail "$option: $(head -n 1 "$work/err")"
-  grep -q '^Usage: tavrel ' "$work/err" || fail "$option: no usage on standard error"
+  grep -qx "Try 'tavrel --help' for more information." "$work/err" || fail "$option: no pointer to --help"
+  [ "$(wc -l <"$work/err")" -eq 2 ] || fail "$option: more than the reason and the pointer"
   [ -s "$work/out" ] && fail "$option: wrote to standard output"
 done
 DISPLAY= QT_QPA_PLATFORM= "$tavrel" --help | grep -q '^Usage: tavrel ' || fail "--help without a display"
 DISPLAY= QT_QPA_PLATFORM= "$tavrel" --version | grep -qx 'tavrel [0-9.]*' || fail "--version without a display"
+# Without a display: one line that says so and names the report tool, exit 1.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$tavrel" "$work" >"$work/out" 2>"$work/err"
+status=$?
+[ $status -eq 1 ] || fail "no display: exit status $status, expected 1"
+[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q 'needs a graphical display (X11 or Wayland).*tavrel-report gives the same rows' "$work/err" ||
+  fail "no display: $(cat "$work/err")"
 
 # Two folders: neither is listed (several paths are a drop, and a drop
 # passes over folders); both are named.

@@ -74,6 +74,22 @@ std::string WorkingFolder() {
     return buffer.data();
 }
 
+bool Set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+// The report tool beside this program, as the user can type it.
+std::string ReportToolPath() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "tavrel-report";
+    std::string path(self, static_cast<std::size_t>(n));
+    path.resize(path.rfind('/') + 1);
+    path += "tavrel-report";
+    return ::access(path.c_str(), X_OK) == 0 ? path : "tavrel-report";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +104,20 @@ int main(int argc, char** argv) {
             std::printf("tavrel %s\n", tavrel::version::kApplicationVersion);
             return 0;
         }
+    }
+
+    // Without a display the toolkit would abort with advice to reinstall:
+    // say what is missing, and where the same rows are to be had.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool displayed = (platform != nullptr && *platform != '\0' && std::strncmp(platform, "xcb", 3) != 0 &&
+                            std::strncmp(platform, "wayland", 7) != 0) ||
+                           Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+    if (!displayed) {
+        std::fprintf(stderr,
+                     "tavrel: needs a graphical display (X11 or Wayland) and none is set (DISPLAY, WAYLAND_DISPLAY); "
+                     "%s gives the same rows in a terminal\n",
+                     ReportToolPath().c_str());
+        return 1;
     }
 
     QApplication app(argc, argv);  // takes the toolkit's own options out of argv
@@ -126,7 +156,7 @@ int main(int argc, char** argv) {
         }
         if (options && argv[i][0] == '-' && argv[i][1] != '\0') {
             // The toolkit has taken its own options out already.
-            std::fprintf(stderr, "tavrel: unknown option %s\n\n%s", argv[i], kUsage);
+            std::fprintf(stderr, "tavrel: unknown option %s\nTry 'tavrel --help' for more information.\n", argv[i]);
             return 2;
         }
         paths.emplace_back(argv[i]);
