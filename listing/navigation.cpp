@@ -31,6 +31,10 @@ void FolderNavigator::OnPathBoxKillFocus(const std::string& boxText) {
     List(boxText);
 }
 
+void FolderNavigator::Refresh() {
+    List(state_.ListedFolder.empty() ? state_.CurrentFolder : state_.ListedFolder);
+}
+
 void FolderNavigator::Up() {
     const std::size_t slash = state_.ListedFolder.rfind('/');
     const std::string left = slash == std::string::npos ? std::string() : state_.ListedFolder.substr(slash + 1);

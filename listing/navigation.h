@@ -39,6 +39,9 @@ public:
     // Backspace or Alt+Up: up one folder, as the ".." row does; nothing when
     // the listed folder has no '/' (there is no ".." row then).
     void GoUp();
+    // F5 or Ctrl+R: the listed folder again, as it is now (after a drop,
+    // the folder listed before it).
+    void Refresh();
     // The folder chooser returned; nullopt when it was cancelled.
     void OnChooseFolderButton(const std::optional<std::string>& chosen);
 

@@ -388,7 +388,7 @@ TEST_F(ListTools, TextsFollowTheUsersLanguage) {
         {QStringLiteral("en-US"), QStringLiteral("Select"), QStringLiteral("Rename (Japanese)"), QStringLiteral("Cancel"),
          QStringLiteral("About Tavrel"), QStringLiteral("Tavrel Version ") + QStringLiteral(TAVREL_VERSION)},
         {QStringLiteral("ja-JP"), QStringLiteral("選択"), QStringLiteral("ﾘﾈｰﾑ(日本語)"), QStringLiteral("キャンセル"),
-         QStringLiteral("Halvane1のﾊﾞｰｼﾞｮﾝ情報"), QStringLiteral("Halvane1 Version 1.0")},
+         QStringLiteral("Tavrelのﾊﾞｰｼﾞｮﾝ情報"), QStringLiteral("Tavrel Version ") + QStringLiteral(TAVREL_VERSION)},
     };
     QString englishChooserTitle;
     for (const Case& c : cases) {
@@ -574,6 +574,33 @@ TEST_F(ListTools, DroppedFilesWithoutAHeaderAreCounted) {
     Drop(*window, {Url("a.bin"), Url("notes.txt"), Url("b.32x")});
     EXPECT_EQ(Counts(*window), QStringLiteral("2 of 2 rows · 2 images · checksum Ok 2, Bad 0 · "
                                               "files without a cartridge header: 1"));
+}
+
+}  // namespace
+}  // namespace tavrel::uitest
+
+namespace tavrel::uitest {
+namespace {
+
+// F5 and Ctrl+R list the folder again; Ctrl+Q closes the window.
+TEST_F(ListTools, RefreshAndQuitKeys) {
+    English();
+    auto window = Open();
+    EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
+    dir.Write("c.bin", testing::MakeRom(0x1000));
+    QTest::keyClick(window->ResultList(), Qt::Key_F5);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+    Names names = Column0(*window);
+    std::sort(names.begin() + 2, names.end());
+    EXPECT_EQ(names, (Names{"..", "sub", "a.bin", "b.32x", "c.bin"})) << "F5 shows the file added";
+
+    dir.Write("d.bin", testing::MakeRom(0x1000));
+    QTest::keyClick(window->ResultList(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+    EXPECT_EQ(Column0(*window).size(), 6u) << "Ctrl+R too";
+
+    QTest::keyClick(window->ResultList(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); })) << "Ctrl+Q closes the window";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(Window, FirstListingBeforeTheWindowIsShown) {
 
 TEST_F(Window, LayoutTitlesAndColumns) {
     auto window = Open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavrel alpha.1"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavrel ") + QStringLiteral(TAVREL_VERSION));
     EXPECT_TRUE(window->acceptDrops());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -445,8 +445,8 @@ TEST_F(Window, F1OpensTheAboutBox) {
     });
     QTest::keyClick(window->ResultList(), Qt::Key_F1);
     EXPECT_TRUE(escape.done);
-    EXPECT_EQ(title, QStringLiteral("Halvane1のﾊﾞｰｼﾞｮﾝ情報"));
-    EXPECT_EQ(text, QStringLiteral("Halvane1 Version 1.0"));
+    EXPECT_EQ(title, QStringLiteral("Tavrelのﾊﾞｰｼﾞｮﾝ情報"));
+    EXPECT_EQ(text, QStringLiteral("Tavrel Version ") + QStringLiteral(TAVREL_VERSION));
     EXPECT_TRUE(closedByEscape);
 
     // With an edited path in the box, F1 first lists it, then opens the box.

@@ -72,7 +72,7 @@ start() {
   LANG=$lang LANGUAGE= LC_ALL= LC_MESSAGES= "$tavrel" "$@" >>"$work/tavrel.out" 2>>"$work/tavrel.err" &
   app=$!
   pids+=($app)
-  window=$(find_window 'Tavrel alpha.1' 60)
+  window=$(find_window "Tavrel $("$tavrel" --version | cut -d' ' -f2)" 60)
   [ -n "$window" ] || { fail "no window appeared"; return; }
   xdotool windowactivate --sync "$window"
   # The window takes keys once it has its focus (slower in a sanitizer build).

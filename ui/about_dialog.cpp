@@ -23,9 +23,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     icon->setPixmap(AppIcon().pixmap(32, 32));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    // The Japanese text is the original program's own, without the version.
-    QString about = tr("Tavrel Version %1");
-    if (about.contains(QLatin1String("%1"))) about = about.arg(QString::fromUtf8(version::kApplicationVersion));
+    // The one version --version prints, in both languages.
+    const QString about = tr("Tavrel Version %1").arg(QString::fromUtf8(version::kApplicationVersion));
     auto* text = new QLabel(about, this);
     text->setObjectName(QStringLiteral("aboutText"));
     text->setGeometry(units.Rect(40, 10, 119, 8));

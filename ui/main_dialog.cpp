@@ -220,6 +220,11 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     // Alt+Return reaches it through FilterKey, which takes every Enter.
     detailsAction_ = command(tr("Details…"), QKeySequence(Qt::ALT | Qt::Key_Return), &MainDialog::ShowDetails);
 
+    // F5 (and Ctrl+R) list the folder again; Ctrl+Q quits.
+    refreshAction_ = command(tr("List again"), QKeySequence::Refresh, &MainDialog::Refresh);
+    refreshAction_->setShortcuts({QKeySequence::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)});
+    command(tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &QWidget::close);
+
     // Keys are looked at before any control of this window sees them.
     qApp->installEventFilter(this);
 
@@ -470,6 +475,11 @@ void MainDialog::OpenContainingFolder() {
 void MainDialog::SaveList() {
     if (Busy()) return;
     SaveListAs(this, *model_, ShownListedRows());
+}
+
+void MainDialog::Refresh() {
+    if (Busy()) return;
+    navigator_.Refresh();
 }
 
 void MainDialog::ShowDetails() {

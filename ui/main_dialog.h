@@ -102,6 +102,8 @@ public slots:
     void ShowMissingGames();
     // The selected image's header explained, in a dialog of its own.
     void ShowDetails();
+    // The listed folder again.
+    void Refresh();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -163,6 +165,7 @@ private:
     QAction* saveListAction_;
     QAction* missingGamesAction_;
     QAction* detailsAction_;
+    QAction* refreshAction_;
     QSize firstSize_;
     QRect firstPathBox_;
     QueuedRowSink* workerSink_;

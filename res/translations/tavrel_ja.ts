@@ -28,11 +28,11 @@
     <name>tavrel::AboutDialog</name>
     <message>
         <source>About Tavrel</source>
-        <translation>Halvane1のﾊﾞｰｼﾞｮﾝ情報</translation>
+        <translation>Tavrelのﾊﾞｰｼﾞｮﾝ情報</translation>
     </message>
     <message>
         <source>Tavrel Version %1</source>
-        <translation>Halvane1 Version 1.0</translation>
+        <translation>Tavrel Version %1</translation>
     </message>
 </context>
 <context>
@@ -214,6 +214,14 @@
     <message>
         <source>%1 could not be read: %2</source>
         <translation>%1 を読み込めません: %2</translation>
+    </message>
+    <message>
+        <source>List again</source>
+        <translation>再表示</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>終了</translation>
     </message>
 </context>
 <context>
