@@ -605,3 +605,45 @@ TEST_F(ListTools, RefreshAndQuitKeys) {
 
 }  // namespace
 }  // namespace tavrel::uitest
+
+namespace tavrel::uitest {
+namespace {
+
+// A listing the user stopped stays stopped, says so, and is not listed again
+// when a DAT arrives; F5 lists it again. A typed folder that is not there
+// says why the list is empty.
+TEST_F(ListTools, AStoppedListingStaysStopped) {
+    English();
+    HeldAtThirdEntry entries;  // the first listing runs through
+    auto window = Open(&entries);
+    const Names whole = Column0(*window);
+    entries.held = true;
+    RunWhen stop([&] { return ProgressShown(*window); }, [&] {
+        QTest::mouseClick(window->ActiveProgressDialog()->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        entries.held = false;
+    });
+    QTest::keyClick(window->ResultList(), Qt::Key_F5);
+    ASSERT_TRUE(WaitUntil([&] { return stop.done && !window->Busy(); }));
+    const Names stopped = Column0(*window);
+    EXPECT_LT(stopped.size(), whole.size());
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("Listing stopped after "))) << Counts(*window).toStdString();
+
+    LoadDat(*window, WriteDat());
+    ASSERT_TRUE(WaitUntil([&] { return window->Model()->columnCount() == 22; }));
+    EXPECT_EQ(Column0(*window), stopped) << "the DAT lists nothing again";
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("Listing stopped after ")));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->ResultList(), Qt::Key_F5);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+    EXPECT_EQ(Column0(*window), whole);
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("4 of 4 rows"))) << Counts(*window).toStdString();
+
+    TypeFolder(*window, QString::fromStdString(folder + "/missing"), Qt::Key_Return);
+    EXPECT_TRUE(Counts(*window).startsWith(QString::fromStdString("No such folder: " + folder + "/missing")))
+        << Counts(*window).toStdString();
+}
+
+}  // namespace
+}  // namespace tavrel::uitest

@@ -43,7 +43,7 @@ ListStatusBar::ListStatusBar(QWidget* parent)
 }
 
 void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
-                               const std::vector<std::size_t>& games, int withoutHeader) {
+                               const std::vector<std::size_t>& games, int withoutHeader, const QString& note) {
     int images = 0, sumOk = 0, sumBad = 0, datOk = 0, baddump = 0, overdump = 0, unknown = 0;
     for (int row = 0; row < shown.rowCount(); ++row) {
         const int at = shown.ListedRow(row);
@@ -59,6 +59,7 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
         if (StartsWith(dat, "Unknown")) ++unknown;
     }
     QStringList parts;
+    if (!note.isEmpty()) parts << note;
     parts << tr("%1 of %2 rows").arg(shown.rowCount()).arg(listed.rowCount());
     parts << tr("%1 images").arg(images);
     parts << tr("checksum Ok %1, Bad %2").arg(sumOk).arg(sumBad);

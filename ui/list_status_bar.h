@@ -28,7 +28,7 @@ public:
     // rows hold, none without DATs.
     // `withoutHeader`: dropped files in which no cartridge header was found.
     void ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
-                    const std::vector<std::size_t>& games, int withoutHeader = 0);
+                    const std::vector<std::size_t>& games, int withoutHeader = 0, const QString& note = {});
     void ShowSelectedPath(const QString& path);
 
     // DAT loading: shown once it has lasted `kLoadingDelayMs`.

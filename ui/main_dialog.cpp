@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 #include "analysis/diagnostics.h"
 #include "collections/dat_tally.h"
@@ -260,6 +262,11 @@ void MainDialog::RunInBackground(ProgressDialog::Work work) {
     dialog.Run(std::move(work));
     workerSink_->Flush();
     activeProgressDialog_ = nullptr;
+    // The keyboard comes back to the window once the progress has shown.
+    if (dialog.WasShown()) activateWindow();
+    // A stopped listing stays stopped until the user lists again.
+    stoppedAfter_.reset();
+    if (Cancelled(dialog.CancelRequested)) stoppedAfter_ = dialog.EntriesDone();
     if (pendingDats_ && !closeWhenIdle_) {
         // DATs that came in during the work are taken now.
         DatLoad load = std::move(*pendingDats_);
@@ -312,7 +319,21 @@ DatTally MainDialog::TallyListedRows() const {
 
 void MainDialog::UpdateCounts() {
     countTimer_->stop();
-    statusBar_->ShowCounts(*filter_, *model_, dats_.get(), gamesFound_, withoutHeader_);
+    // What the rows cannot say of themselves: a listing stopped, a folder
+    // that is not there.
+    QString note;
+    if (stoppedAfter_) {
+        note = tr("Listing stopped after %1 entries (F5 lists again)").arg(QLocale().toString(static_cast<qulonglong>(*stoppedAfter_)));
+    } else if (lastDrop_.empty() && !state_.ListedFolder.empty()) {
+        struct stat st {};
+        const std::string& listed = state_.ListedFolder;
+        if (::stat(listed.c_str(), &st) != 0) {
+            note = tr("No such folder: %1").arg(PathToText(listed));
+        } else if (!S_ISDIR(st.st_mode)) {
+            note = tr("Not a folder: %1").arg(PathToText(listed));
+        }
+    }
+    statusBar_->ShowCounts(*filter_, *model_, dats_.get(), gamesFound_, withoutHeader_, note);
 }
 
 void MainDialog::UpdateSelectedPath() {
@@ -551,8 +572,11 @@ void MainDialog::OnDatsLoaded(const DatLoad& load) {
         return;
     }
     TakeDats(load);
-    // The rows shown are made again to fill the DAT column.
-    if (!lastDrop_.empty()) {
+    // The rows shown are made again to fill the DAT column, unless the user
+    // stopped them: F5 lists them again.
+    if (stoppedAfter_) {
+        UpdateCounts();
+    } else if (!lastDrop_.empty()) {
         const std::vector<std::string> drop = lastDrop_;
         DropPaths(drop);
     } else if (!state_.ListedFolder.empty()) {

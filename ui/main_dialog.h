@@ -144,6 +144,7 @@ private:
     std::optional<DatLoad> pendingDats_;  // loaded during work: taken after it
     std::vector<std::size_t> gamesFound_;
     int withoutHeader_ = 0;  // of the last drop
+    std::optional<std::uint64_t> stoppedAfter_;  // entries done when the last work was stopped
     std::vector<std::string> lastDrop_;   // the paths of the drop the rows show
     std::vector<std::string> rememberDats_;  // dropped: remembered once read
     DatLoader* datLoader_;

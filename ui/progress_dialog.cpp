@@ -58,6 +58,7 @@ void ProgressDialog::Run(Work work) {
     connect(&appear, &QTimer::timeout, this, [this] {
         ShowProgress();
         show();
+        shown_ = true;
     });
     QTimer refresh;
     connect(&refresh, &QTimer::timeout, this, &ProgressDialog::ShowProgress);

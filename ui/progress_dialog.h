@@ -33,6 +33,10 @@ public:
     void Run(Work work);
 
     CancelFlag CancelRequested{0};
+    // True once the dialog has appeared (the work lasted more than a moment).
+    bool WasShown() const { return shown_; }
+    // The entries the work has done so far.
+    std::uint64_t EntriesDone() const { return progress_.EntriesDone(); }
 
 signals:
     void WorkerEnded();
@@ -55,6 +59,7 @@ private:
     void ShowProgress();
 
     ScanProgress progress_;
+    bool shown_ = false;
     std::thread WorkerThread;
     QLabel* count_;
     QLabel* file_;

@@ -223,6 +223,18 @@
         <source>Quit</source>
         <translation>終了</translation>
     </message>
+    <message>
+        <source>Listing stopped after %1 entries (F5 lists again)</source>
+        <translation>%1 件で一覧を中止しました (F5 で再表示)</translation>
+    </message>
+    <message>
+        <source>No such folder: %1</source>
+        <translation>フォルダがありません: %1</translation>
+    </message>
+    <message>
+        <source>Not a folder: %1</source>
+        <translation>フォルダではありません: %1</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MissingGamesDialog</name>
