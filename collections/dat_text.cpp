@@ -1,5 +1,7 @@
 #include "collections/dat_text.h"
 
+#include "analysis/utf8.h"
+
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -16,55 +18,6 @@ constexpr char16_t kWindows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// The length of the valid UTF-8 sequence at text[at] (its character in
-// `c`), or 0 when the byte there begins none.
-std::size_t Utf8Sequence(std::string_view text, std::size_t at, char32_t* c) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        *c = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07, least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > text.size()) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        value = value << 6 | (byte(at + i) & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    *c = value;
-    return length;
-}
-
 // The first byte at or after `from` that begins no valid UTF-8 sequence, or
 // the text's size. ASCII goes eight bytes at a time.
 std::size_t FirstInvalidUtf8(std::string_view text, std::size_t from) {
@@ -78,8 +31,7 @@ std::size_t FirstInvalidUtf8(std::string_view text, std::size_t from) {
                 continue;
             }
         }
-        char32_t c;
-        const std::size_t length = Utf8Sequence(text, at, &c);
+        const std::size_t length = Utf8SequenceLength(text.substr(at));
         if (length == 0) return at;
         at += length;
     }
@@ -90,8 +42,7 @@ std::string FromWindows1252(std::string_view text, bool keepUtf8) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (std::size_t at = 0; at < text.size();) {
-        char32_t c;
-        const std::size_t length = keepUtf8 ? Utf8Sequence(text, at, &c) : 0;
+        const std::size_t length = keepUtf8 ? Utf8SequenceLength(text.substr(at)) : 0;
         if (length > 0) {
             out.append(text, at, length);
             at += length;
@@ -166,10 +117,13 @@ std::string XmlSafe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        char32_t c;
-        const std::size_t length = Utf8Sequence(text, at, &c);
-        const bool allowed = length > 0 && (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != 0xFFFE &&
-                             c != 0xFFFF;
+        const std::size_t length = Utf8SequenceLength(text.substr(at));
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+        // Controls other than tab, line feed and carriage return, and
+        // U+FFFE and U+FFFF (EF BF BE, EF BF BF), are no XML characters.
+        const bool control = length == 1 && byte(0) < 0x20 && byte(0) != '\t' && byte(0) != '\n' && byte(0) != '\r';
+        const bool nonCharacter = length == 3 && byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE;
+        const bool allowed = length > 0 && !control && !nonCharacter;
         if (allowed) {
             out.append(text, at, length);
         } else {
