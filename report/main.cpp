@@ -21,6 +21,7 @@
 #include "listing/directory_enumeration.h"
 #include "listing/dropped_files.h"
 #include "listing/scan_worker.h"
+#include "listing/tree_walk.h"
 #include "common/report_writer.h"
 #include "report/explain_command.h"
 
@@ -128,26 +129,6 @@ ProblemReporter NameProblems(bool& complete) {
     };
 }
 
-// File rows passed on with a prefix to their names; other rows as they are.
-class PrefixSink : public RowSink {
-public:
-    PrefixSink(RowSink& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
-    void DeleteAllRows() override {}
-    void AppendRow(const RowView& row) override {
-        if (row.cells[1] != "File") return out_.AppendRow(row);
-        RowView named = row;
-        const std::string name = prefix_ + std::string(row.cells[0]);
-        named.cells[0] = name;
-        out_.AppendRow(named);
-    }
-    std::string CellText(int, int) const override { return {}; }
-    int FirstSelectedRow() const override { return -1; }
-
-private:
-    RowSink& out_;
-    std::string prefix_;
-};
-
 // "PATH/" for a path as given, or "" when names stay as they are.
 std::string NamePrefix(const std::string& path) {
     if (!g_pathsInNames) return {};
@@ -179,133 +160,21 @@ bool ReportFolder(const std::string& given, RowSink& sink) {
     return complete;
 }
 
-// A folder's rows for a recursive report: file rows only, named by their
-// path below the top folder; the folder rows say where to go next.
-class TreeSink : public PrefixSink {
-public:
-    using PrefixSink::PrefixSink;
-    void AppendRow(const RowView& row) override {
-        if (row.cells[1] != "Folder") return PrefixSink::AppendRow(row);
-        if (row.cells[0] != "..") folders.emplace_back(row.cells[0]);
-    }
-
-    std::vector<std::string> folders;
-};
-
-// Lists the open folder `folder`, named `shown`, its file rows named by
-// their path below the top folder; returns the names of its folders.
-std::vector<std::string> ReportOpenFolder(int folder, const std::string& top, const std::string& shown,
-                                          const std::string& relative, RowSink& sink, bool& complete,
-                                          AnalysisPool& pool) {
-    OpenFolderEnumerator directories(folder);
-    FolderState state;
-    state.CurrentFolder = shown;
-    state.Dats = g_dats;
-    CancelFlag never{0};
-    TreeSink tree(sink, NamePrefix(top) + (relative.empty() ? std::string() : relative + "/"));
-    ScanWorker(state, directories, tree, never, nullptr, NameProblems(complete), g_jobs, &pool);
-    return std::move(tree.folders);
-}
-
-void CannotReadFolder(const std::string& folder, int error, bool& complete) {
-    std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", QuoteName(folder).c_str(),
-                 std::strerror(error));
-    complete = false;
-}
-
-// Every folder below `top`, each listed as a folder is (files, then its
-// folders in byte order, depth first). A folder reached twice through links
-// is listed once; one that cannot be read is named and the rest listed.
-// Each folder is opened relative to its parent and only the folder being
-// listed is held open, so neither the length of paths nor the descriptor
-// limit bounds the depth.
+// Every folder below `top`, each listed as a folder is; a folder that
+// cannot be read is named and the rest listed.
 bool ReportTree(const std::string& top, RowSink& sink) {
     bool complete = true;
-    // One pool of workers for the whole walk.
-    AnalysisPool pool(g_jobs > 1 ? g_jobs : 0);
-    std::set<std::pair<dev_t, ino_t>> seen;
-    // The path below `top` of the folder being listed, one name a frame:
-    // each frame keeps only where its part of the path ends, so that memory
-    // grows with the depth, not with its square.
-    std::string relative;
-    struct Frame {
-        std::size_t end;  // of its path in `relative`
-        dev_t device;
-        ino_t inode;
-        std::vector<std::string> folders;
-        std::size_t next = 0;
+    TreeWalk walk;
+    walk.dats = g_dats;
+    walk.jobs = g_jobs;
+    walk.cannotExamine = NameProblems(complete);
+    walk.cannotReadFolder = [&complete](const std::string& folder, int error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tavrel-report: %s: cannot read folder: %s\n", QuoteName(folder).c_str(),
+                     std::strerror(error));
+        complete = false;
     };
-    std::vector<Frame> frames;
-    int current = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct stat st {};
-    if (current < 0 || ::fstat(current, &st) != 0) {
-        CannotReadFolder(top, errno, complete);
-        if (current >= 0) ::close(current);
-        return complete;
-    }
-    seen.insert({st.st_dev, st.st_ino});
-    frames.push_back({0, st.st_dev, st.st_ino, ReportOpenFolder(current, top, top, "", sink, complete, pool)});
-    // Back up to the folder of the frame on top: through "..", or, when that
-    // is no longer it (a folder reached through a link, or moved), down
-    // again from the top.
-    const auto up = [&]() -> int {
-        const Frame& parent = frames.back();
-        int folder = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat seenHere {};
-        if (folder >= 0 && ::fstat(folder, &seenHere) == 0 && seenHere.st_dev == parent.device &&
-            seenHere.st_ino == parent.inode) {
-            return folder;
-        }
-        if (folder >= 0) ::close(folder);
-        folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        std::size_t from = 0;
-        while (folder >= 0 && from < parent.end) {
-            std::size_t slash = relative.find('/', from);
-            if (slash == std::string::npos || slash > parent.end) slash = parent.end;
-            const int below = ::openat(folder, relative.substr(from, slash - from).c_str(),
-                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ::close(folder);
-            folder = below;
-            from = slash + 1;
-        }
-        return folder;
-    };
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        relative.resize(frame.end);
-        if (frame.next == frame.folders.size()) {
-            frames.pop_back();
-            if (frames.empty()) break;
-            relative.resize(frames.back().end);
-            const int parent = up();
-            ::close(current);
-            current = parent;
-            if (current < 0) {
-                CannotReadFolder(JoinFolderPath(top, relative), errno, complete);
-                return complete;
-            }
-            continue;
-        }
-        const std::string name = std::move(frame.folders[frame.next++]);
-        if (!relative.empty()) relative += '/';
-        relative += name;
-        const std::string shown = JoinFolderPath(top, relative);
-        const int child = ::openat(current, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (child < 0 || ::fstat(child, &st) != 0) {
-            CannotReadFolder(shown, errno, complete);
-            if (child >= 0) ::close(child);
-            continue;
-        }
-        if (!seen.insert({st.st_dev, st.st_ino}).second) {
-            ::close(child);
-            continue;
-        }
-        std::vector<std::string> folders = ReportOpenFolder(child, top, shown, relative, sink, complete, pool);
-        ::close(current);
-        current = child;
-        frames.push_back({relative.size(), st.st_dev, st.st_ino, std::move(folders)});
-    }
-    if (current >= 0) ::close(current);
+    WalkTree(top, NamePrefix(top), sink, walk);
     return complete;
 }
 

@@ -1,6 +1,7 @@
 // What the window offers a collection beyond listing it: the filter box,
 // the status bar, the list's commands, the missing games, the user's
 // language, closing during work; driven through real events.
+#include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QListView>
 #include <QMessageBox>
@@ -10,8 +11,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
+#include <sstream>
 
 #include "tests/archive_fixture.h"
+#include "tests/process.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/list_commands.h"
 #include "ui/row_filter_model.h"
@@ -643,6 +646,53 @@ TEST_F(ListTools, AStoppedListingStaysStopped) {
     TypeFolder(*window, QString::fromStdString(folder + "/missing"), Qt::Key_Return);
     EXPECT_TRUE(Counts(*window).startsWith(QString::fromStdString("No such folder: " + folder + "/missing")))
         << Counts(*window).toStdString();
+}
+
+}  // namespace
+}  // namespace tavrel::uitest
+
+namespace tavrel::uitest {
+namespace {
+
+// "Include subfolders" lists the whole tree as the report tool's -r does,
+// counts the DAT's games found in it, and is remembered.
+TEST_F(ListTools, IncludeSubfoldersListsTheWholeTree) {
+    English();
+    const std::string dat = WriteDat();
+    auto window = Open();
+    LoadDat(*window, dat);
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(box->text(), QStringLiteral("&Include subfolders"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+    EXPECT_TRUE(box->isChecked());
+
+    // The report tool's rows for the same tree, in the same order.
+    const testing::ProcessResult tree = testing::RunProcess({TAVREL_REPORT_PATH, "--recursive", folder});
+    Names expected = {".."};
+    std::istringstream lines(tree.out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) expected.push_back(line.substr(0, line.find('\t')));
+    EXPECT_EQ(Column0(*window), expected);
+    EXPECT_NE(std::find(expected.begin(), expected.end(), "sub/c.bin"), expected.end());
+    EXPECT_TRUE(Counts(*window).endsWith(QStringLiteral("1 of 3 games of Set (2024-12) in this folder and below")))
+        << Counts(*window).toStdString();
+
+    // Details and paths reach the files below.
+    EXPECT_EQ(RowPath(window->State().ListedFolder, "sub/c.bin"), folder + "/sub/c.bin");
+
+    // Remembered: a new window starts with it; unchecked, one folder again.
+    window.reset();
+    auto again = Open();
+    box = again->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(Column0(*again), expected);
+    QTest::keyClick(again->ResultList(), Qt::Key_I, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return !again->Busy() && !box->isChecked(); }));
+    EXPECT_EQ(Column0(*again), (Names{"..", "sub", "a.bin", "b.32x"}));
 }
 
 }  // namespace

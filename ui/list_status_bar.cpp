@@ -69,7 +69,7 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
         if (baddump > 0) verdicts += tr(", Baddump %1").arg(baddump);
         parts << verdicts;
         for (std::size_t i = 0; i < dats->Dats().size() && i < games.size(); ++i) {
-            parts << tr("%1 of %2 games of %3 here")
+            parts << (below_ ? tr("%1 of %2 games of %3 in this folder and below") : tr("%1 of %2 games of %3 here"))
                          .arg(games[i])
                          .arg(dats->Dats()[i].games)
                          .arg(QString::fromStdString(dats->DisplayName(i)));

@@ -30,6 +30,8 @@ public:
     void ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
                     const std::vector<std::size_t>& games, int withoutHeader = 0, const QString& note = {});
     void ShowSelectedPath(const QString& path);
+    // Whether the rows counted are of the folder alone or of it and below.
+    void SetBelow(bool below) { below_ = below; }
 
     // DAT loading: shown once it has lasted `kLoadingDelayMs`.
     static constexpr int kLoadingDelayMs = 300;
@@ -42,6 +44,8 @@ public:
 
 private:
     void ShowDatDetails();
+
+    bool below_ = false;
 
     QLabel* counts_;
     QLabel* path_;

@@ -31,7 +31,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: tavrel [--dat FILE]... [PATH...]\n"
+    "Usage: tavrel [--dat FILE]... [-r] [PATH...]\n"
     "\n"
     "Lists a folder of Mega Drive / Genesis / 32X cartridge images with their decoded\n"
     "headers. One FOLDER is listed first; FILES (or several paths) are analysed as if\n"
@@ -42,6 +42,8 @@ const char kUsage[] =
     "  --dat FILE  verify images against a DAT file of known good dumps; every\n"
     "              *.dat and *.xml in $XDG_DATA_HOME/tavrel/dats (by default\n"
     "              ~/.local/share/tavrel/dats) is loaded too\n"
+    "  -r, --recursive\n"
+    "              include subfolders: list every folder below too (remembered)\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
@@ -137,6 +139,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     std::vector<std::string> datFiles = KeptDats();
     bool options = true;
+    bool recursive = false;
     for (int i = 1; i < argc; ++i) {
         if (options && std::strcmp(argv[i], "--") == 0) {
             options = false;
@@ -148,6 +151,10 @@ int main(int argc, char** argv) {
                 return 2;
             }
             datFiles.emplace_back(argv[i]);
+            continue;
+        }
+        if (options && (std::strcmp(argv[i], "-r") == 0 || std::strcmp(argv[i], "--recursive") == 0)) {
+            recursive = true;
             continue;
         }
         if (options && std::strncmp(argv[i], "--dat=", 6) == 0) {
@@ -175,6 +182,7 @@ int main(int argc, char** argv) {
     with.datFiles = datFiles;
     with.droppedDats = arguments.datFiles;
     with.drop = arguments.dropped;
+    if (recursive) with.includeSubfolders = true;
     tavrel::MainDialog window(start, nullptr, with);
     window.show();
     return app.exec();

@@ -32,6 +32,8 @@
 #include "listing/dropped_files.h"
 #include "common/header_explanation.h"
 #include "ui/header_details_dialog.h"
+#include "ui/subfolders_check_box.h"
+#include "listing/tree_walk.h"
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
 #include "ui/app_icon.h"
@@ -158,6 +160,14 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     chooseButton_->setAutoDefault(false);
     chooseButton_->setDefault(false);
 
+    subfolders_ = new SubfoldersCheckBox(this);
+    subfolders_->setGeometry(units.Rect(314, 26, 152, 13));
+    if (start.includeSubfolders) subfolders_->setChecked(*start.includeSubfolders);
+    connect(subfolders_, &QCheckBox::toggled, this, [this] {
+        statusBar_->SetBelow(subfolders_->isChecked());
+        Refresh();
+    });
+
     // The filter box sits in the band above the path box.
     filterBox_->setObjectName(QStringLiteral("filterBox"));
     filterBox_->setGeometry(units.Rect(4, 7, 273, 14));
@@ -283,8 +293,24 @@ void MainDialog::RunInBackground(ProgressDialog::Work work) {
 }
 
 void MainDialog::ScanCurrentFolder() {
-    RunInBackground([this](const CancelFlag& cancel, ScanProgress& progress) {
-        ScanWorker(state_, *directories_, *workerSink_, cancel, &progress, {}, AnalysisPool::MachineSize());
+    const bool below = subfolders_->isChecked();
+    statusBar_->SetBelow(below);
+    RunInBackground([this, below](const CancelFlag& cancel, ScanProgress& progress) {
+        if (!below) {
+            ScanWorker(state_, *directories_, *workerSink_, cancel, &progress, {}, AnalysisPool::MachineSize());
+            return;
+        }
+        // The whole tree: its files named by their path below the folder,
+        // no folder rows but "..".
+        state_.ListedFolder = state_.CurrentFolder;
+        workerSink_->DeleteAllRows();
+        if (state_.CurrentFolder.find('/') != std::string::npos) workerSink_->AppendRow(MakeParentRow());
+        TreeWalk walk;
+        walk.dats = state_.Dats;
+        walk.jobs = AnalysisPool::MachineSize();
+        walk.cancel = &cancel;
+        walk.progress = &progress;
+        WalkTree(state_.CurrentFolder.empty() ? "/" : state_.CurrentFolder, "", *workerSink_, walk);
     });
     state_.PathBoxText = state_.ListedFolder;
     lastDrop_.clear();
@@ -639,6 +665,7 @@ void MainDialog::LayOut() {
     const int gap = chooseButton_->geometry().left() - pathBox_->geometry().right();
     pathBox_->resize(boxWidth, pathBox_->height());
     chooseButton_->move(pathBox_->geometry().right() + gap, chooseButton_->y());
+    subfolders_->move(chooseButton_->geometry().right() + gap, subfolders_->y());
     filterBox_->resize(boxWidth, filterBox_->height());
 }
 

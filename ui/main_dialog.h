@@ -40,6 +40,7 @@ struct WindowStart {
     std::vector<std::string> datFiles;     // loaded for this session
     std::vector<std::string> droppedDats;  // loaded and, once read, remembered
     std::vector<std::string> drop;         // shown instead of the folder's rows
+    std::optional<bool> includeSubfolders; // for this run and remembered (-r)
 };
 
 class MainDialog : public QDialog {
@@ -167,6 +168,7 @@ private:
     QAction* missingGamesAction_;
     QAction* detailsAction_;
     QAction* refreshAction_;
+    class SubfoldersCheckBox* subfolders_;
     QSize firstSize_;
     QRect firstPathBox_;
     QueuedRowSink* workerSink_;

@@ -152,6 +152,10 @@
         <source>files without a cartridge header: %1</source>
         <translation>カートリッジヘッダのないファイル: %1</translation>
     </message>
+    <message>
+        <source>%1 of %2 games of %3 in this folder and below</source>
+        <translation>%3 の %2 ゲーム中 %1 ゲームあり (このフォルダ以下)</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MainDialog</name>
@@ -288,6 +292,17 @@
     <message>
         <source>%1 done</source>
         <translation>%1 件処理しました</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::SubfoldersCheckBox</name>
+    <message>
+        <source>&amp;Include subfolders</source>
+        <translation>サブフォルダも含める(&amp;I)</translation>
+    </message>
+    <message>
+        <source>List every folder below this one too, each image named by its path below it</source>
+        <translation>このフォルダの下のフォルダもすべて一覧にします (イメージはこのフォルダからのパスで表示)</translation>
     </message>
 </context>
 </TS>
