@@ -1,6 +1,7 @@
 #include "ui/list_status_bar.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QToolButton>
 
@@ -58,24 +59,27 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
         if (StartsWith(dat, "Overdump")) ++overdump;
         if (StartsWith(dat, "Unknown")) ++unknown;
     }
+    // Counts with the locale's digit grouping ("3,365").
+    const QLocale locale;
+    const auto n = [&](std::uint64_t count) { return locale.toString(static_cast<qulonglong>(count)); };
     QStringList parts;
     if (!note.isEmpty()) parts << note;
-    parts << tr("%1 of %2 rows").arg(shown.rowCount()).arg(listed.rowCount());
-    parts << tr("%1 images").arg(images);
-    parts << tr("checksum Ok %1, Bad %2").arg(sumOk).arg(sumBad);
-    if (withoutHeader > 0) parts << tr("files without a cartridge header: %1").arg(withoutHeader);
+    parts << tr("%1 of %2 rows").arg(n(shown.rowCount()), n(listed.rowCount()));
+    parts << tr("%1 images").arg(n(images));
+    parts << tr("checksum Ok %1, Bad %2").arg(n(sumOk), n(sumBad));
+    if (withoutHeader > 0) parts << tr("files without a cartridge header: %1").arg(n(withoutHeader));
     if (dats != nullptr && !dats->Dats().empty()) {
-        QString verdicts = tr("DAT Ok %1, Overdump %2, Unknown %3").arg(datOk).arg(overdump).arg(unknown);
-        if (baddump > 0) verdicts += tr(", Baddump %1").arg(baddump);
+        QString verdicts = tr("DAT Ok %1, Overdump %2, Unknown %3").arg(n(datOk), n(overdump), n(unknown));
+        if (baddump > 0) verdicts += tr(", Baddump %1").arg(n(baddump));
         parts << verdicts;
         for (std::size_t i = 0; i < dats->Dats().size() && i < games.size(); ++i) {
             parts << (below_ ? tr("%1 of %2 games of %3 in this folder and below") : tr("%1 of %2 games of %3 here"))
-                         .arg(games[i])
-                         .arg(dats->Dats()[i].games)
-                         .arg(QString::fromStdString(dats->DisplayName(i)));
+                         .arg(n(games[i]), n(dats->Dats()[i].games), QString::fromStdString(dats->DisplayName(i)));
         }
     }
-    counts_->setText(parts.join(QStringLiteral(" · ")));
+    const QString text = parts.join(QStringLiteral(" · "));
+    counts_->setText(text);
+    counts_->setToolTip(text);  // whole, where the window is too narrow for it
 }
 
 void ListStatusBar::ShowSelectedPath(const QString& path) {
