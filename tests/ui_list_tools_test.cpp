@@ -228,7 +228,7 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->model()->rowCount(), 2);
     EXPECT_EQ(table->model()->index(0, 1).data().toString(), QStringLiteral("Game B"));
-    EXPECT_EQ(count->text(), QStringLiteral("2 of 2 roms of 2 games"));
+    EXPECT_EQ(count->text(), QStringLiteral("2 of 3 games missing · 2 of 2 roms shown"));
 
     // Sorted by the game's title, descending, with a second click.
     QHeaderView* titles = table->horizontalHeader();
@@ -240,7 +240,7 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
     auto* filter = missing->findChild<QLineEdit*>(QStringLiteral("missingFilter"));
     QTest::keyClicks(filter, QStringLiteral("game b"));
     ASSERT_EQ(table->model()->rowCount(), 1);
-    EXPECT_EQ(count->text(), QStringLiteral("1 of 2 roms of 2 games"));
+    EXPECT_EQ(count->text(), QStringLiteral("2 of 3 games missing · 1 of 2 roms shown"));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
     QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
@@ -255,7 +255,7 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
     EXPECT_EQ(Entries(out.path().string()), (Names{"missing.xml"})) << "only the named file is written";
     const std::string xml = ReadText(fixdat);
     EXPECT_NE(xml.find("<game name=\"Game B\">"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("<game name=\"Game C\">"), std::string::npos) << "the fixdat holds every missing game";
+    EXPECT_EQ(xml.find("<game name=\"Game C\">"), std::string::npos) << "the fixdat holds the games shown";
     EXPECT_EQ(xml.find("Game A"), std::string::npos);
     QTest::mouseClick(missing->findChild<QPushButton*>(QStringLiteral("closeMissing")), Qt::LeftButton);
     EXPECT_FALSE(missing->isVisible());

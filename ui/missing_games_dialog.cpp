@@ -16,10 +16,12 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QShortcut>
-#include <QSortFilterProxyModel>
+#include <QLocale>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <numeric>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,26 +30,46 @@
 
 namespace tavrel {
 
-// The missing roms as a table of texts; sizes sort as numbers.
+// The missing roms as a table of texts, filtered and sorted here rather than
+// through a proxy: each keystroke of the filter is one pass over the rows and
+// one reset of the view, where a proxy removes the rows one by one (minutes
+// for hundreds of thousands). Sizes sort as numbers.
 class MissingGamesModel : public QAbstractTableModel {
 public:
     MissingGamesModel(std::vector<std::vector<std::string>> records, QObject* parent)
-        : QAbstractTableModel(parent), records_(std::move(records)) {}
+        : QAbstractTableModel(parent), records_(std::move(records)) {
+        sorted_.resize(records_.size());
+        std::iota(sorted_.begin(), sorted_.end(), 0u);
+        shown_ = sorted_;
+        // What the filter looks in: each record's cells, case-folded, one
+        // after the other in one buffer. ASCII folds to its lower case;
+        // other text goes through Qt's folding.
+        folded_.reserve(records_.size() * 96);
+        ends_.reserve(records_.size());
+        std::string all;
+        for (const std::vector<std::string>& record : records_) {
+            all.clear();
+            bool ascii = true;
+            for (const std::string& cell : record) {
+                for (const char c : cell) {
+                    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+                    all.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+                }
+                all.push_back('\n');
+            }
+            folded_ += ascii ? all : QString::fromStdString(all).toCaseFolded().toStdString();
+            ends_.push_back(folded_.size());
+        }
+    }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : static_cast<int>(records_.size());
+        return parent.isValid() ? 0 : static_cast<int>(shown_.size());
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(kMissingColumnCount);
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const std::string& text = Record(index.row())[static_cast<std::size_t>(index.column())];
-        if (role == Qt::DisplayRole) return QString::fromStdString(text);
-        if (role == Qt::UserRole) {
-            if (index.column() == 3) return QVariant::fromValue<qulonglong>(std::stoull(text));
-            return QString::fromStdString(text);
-        }
-        return {};
+        if (!index.isValid() || role != Qt::DisplayRole) return {};
+        return QString::fromStdString(Record(index.row())[static_cast<std::size_t>(index.column())]);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
@@ -56,10 +78,53 @@ public:
         }
         return QString::fromLatin1(kMissingColumnTitles[section]);
     }
-    const std::vector<std::string>& Record(int row) const { return records_[static_cast<std::size_t>(row)]; }
+    void sort(int column, Qt::SortOrder order) override {
+        if (column < 0 || column >= static_cast<int>(kMissingColumnCount)) return;
+        const auto c = static_cast<std::size_t>(column);
+        const auto less = [&](std::uint32_t a, std::uint32_t b) {
+            const std::string& x = records_[a][c];
+            const std::string& y = records_[b][c];
+            if (c == 3 && x.size() != y.size()) return x.size() < y.size();  // sizes: digits only
+            return x < y;
+        };
+        std::stable_sort(sorted_.begin(), sorted_.end(), less);
+        if (order == Qt::DescendingOrder) std::reverse(sorted_.begin(), sorted_.end());
+        beginResetModel();
+        shown_.clear();
+        for (std::uint32_t record : sorted_) {
+            if (Matches(record)) shown_.push_back(record);
+        }
+        endResetModel();
+    }
+    // Narrows the rows to those with `text` in any column, ignoring case.
+    void SetFilter(const QString& text) {
+        std::string needle = text.toCaseFolded().toStdString();
+        const bool narrower = !needle_.empty() && needle.find(needle_) != std::string::npos;
+        needle_ = std::move(needle);
+        std::vector<std::uint32_t> shown;
+        for (std::uint32_t record : narrower ? shown_ : sorted_) {
+            if (Matches(record)) shown.push_back(record);
+        }
+        beginResetModel();
+        shown_ = std::move(shown);
+        endResetModel();
+    }
+    const std::vector<std::string>& Record(int row) const { return records_[shown_[static_cast<std::size_t>(row)]]; }
+    std::size_t Total() const { return records_.size(); }
 
 private:
+    bool Matches(std::uint32_t record) const {
+        if (needle_.empty()) return true;
+        const std::size_t begin = record == 0 ? 0 : ends_[record - 1];
+        return std::string_view(folded_).substr(begin, ends_[record] - begin).find(needle_) != std::string_view::npos;
+    }
+
     std::vector<std::vector<std::string>> records_;
+    std::string folded_;                 // every record's cells, case-folded, one after the other
+    std::vector<std::size_t> ends_;      // where each record's part of folded_ ends
+    std::vector<std::uint32_t> sorted_;   // every record, in the order sorted
+    std::vector<std::uint32_t> shown_;    // those the filter keeps, in that order
+    std::string needle_;
 };
 
 MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std::vector<DatTally::Game> games,
@@ -68,7 +133,6 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
       dats_(std::move(dats)),
       games_(std::move(games)),
       model_(new MissingGamesModel(MissingRomRecords(*dats_, games_), this)),
-      shown_(new QSortFilterProxyModel(this)),
       table_(new QTableView(this)),
       filter_(new QLineEdit(this)),
       count_(new QLabel(this)),
@@ -80,12 +144,8 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
     setSizeGripEnabled(true);
     resize(760, 440);
 
-    shown_->setSourceModel(model_);
-    shown_->setSortRole(Qt::UserRole);
-    shown_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    shown_->setFilterKeyColumn(-1);
     table_->setObjectName(QStringLiteral("missingTable"));
-    table_->setModel(shown_);
+    table_->setModel(model_);
     // DAT order until a column's title is clicked.
     table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     table_->horizontalHeader()->setSortIndicatorShown(true);
@@ -96,17 +156,20 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setWordWrap(false);
+    // Rows as the main list shows them: one line each, no grid.
+    table_->setShowGrid(false);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
     table_->resizeColumnsToContents();
 
     filter_->setObjectName(QStringLiteral("missingFilter"));
     filter_->setPlaceholderText(tr("Filter"));
     filter_->setClearButtonEnabled(true);
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        shown_->setFilterFixedString(text);
-        count_->setText(tr("%1 of %2 roms of %3 games").arg(shown_->rowCount()).arg(model_->rowCount()).arg(games_.size()));
+        model_->SetFilter(text);
+        ShowCount();
     });
     count_->setObjectName(QStringLiteral("missingCount"));
-    count_->setText(tr("%1 of %2 roms of %3 games").arg(shown_->rowCount()).arg(model_->rowCount()).arg(games_.size()));
+    ShowCount();
     save_->setObjectName(QStringLiteral("saveFixdat"));
     save_->setAutoDefault(false);
     save_->setEnabled(!games_.empty());
@@ -150,6 +213,17 @@ bool MissingGamesDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void MissingGamesDialog::ShowCount() {
+    const QLocale locale;
+    std::size_t inAll = 0;
+    for (const DatInfo& dat : dats_->Dats()) inAll += dat.games;
+    count_->setText(tr("%1 of %2 games missing · %3 of %4 roms shown")
+                        .arg(locale.toString(static_cast<qulonglong>(games_.size())),
+                             locale.toString(static_cast<qulonglong>(inAll)),
+                             locale.toString(model_->rowCount()),
+                             locale.toString(static_cast<qulonglong>(model_->Total()))));
+}
+
 void MissingGamesDialog::CopySelectedRows() {
     std::vector<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) rows.push_back(index.row());
@@ -163,7 +237,7 @@ void MissingGamesDialog::CopySelectedRows() {
         ReportWriter writer(out, ReportFormat::kTsv,
                             std::vector<std::string>(kMissingColumnTitles, kMissingColumnTitles + kMissingColumnCount));
         writer.Begin();
-        for (int row : rows) writer.WriteRecord(model_->Record(shown_->mapToSource(shown_->index(row, 0)).row()));
+        for (int row : rows) writer.WriteRecord(model_->Record(row));
         writer.End();
     }
     std::fclose(out);
@@ -184,14 +258,24 @@ void MissingGamesDialog::SaveFixdat() {
     // several, the others go beside the one chosen, named after their DATs,
     // never over a file already there.
     const QString chosen = dialog.selectedFiles().first();
-    const std::vector<std::size_t> dats = DatsWithMissingRoms(games_);
+    // The games shown: those with a row the filter keeps.
+    std::set<std::pair<std::string, std::string>> shown;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const std::vector<std::string>& record = model_->Record(row);
+        shown.emplace(record[0], record[1]);
+    }
+    std::vector<DatTally::Game> games;
+    for (const DatTally::Game& game : games_) {
+        if (shown.count({dats_->DisplayName(game.dat), game.name}) != 0) games.push_back(game);
+    }
+    const std::vector<std::size_t> dats = DatsWithMissingRoms(games);
     QStringList failures;
     for (std::size_t i = 0; i < dats.size(); ++i) {
         const QString path = i == 0 ? chosen
                                     : QFileInfo(chosen).dir().filePath(
                                           QString::fromStdString(FixdatFileName(*dats_, dats[i])));
         int failure = 0;
-        if (!WriteFixdatFile(QFile::encodeName(path).toStdString(), i == 0, *dats_, dats[i], games_, &failure)) {
+        if (!WriteFixdatFile(QFile::encodeName(path).toStdString(), i == 0, *dats_, dats[i], games, &failure)) {
             failures << tr("%1 could not be written: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
         }
     }

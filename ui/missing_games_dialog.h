@@ -12,7 +12,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace tavrel {
@@ -38,10 +37,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowCount();
+
     std::shared_ptr<const DatIndex> dats_;
     std::vector<DatTally::Game> games_;
     MissingGamesModel* model_;
-    QSortFilterProxyModel* shown_;
     QTableView* table_;
     QLineEdit* filter_;
     QLabel* count_;

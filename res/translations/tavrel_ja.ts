@@ -255,10 +255,6 @@
         <translation>フィルタ</translation>
     </message>
     <message>
-        <source>%1 of %2 roms of %3 games</source>
-        <translation>%3 ゲームの %2 ROM 中 %1 ROM</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
@@ -273,6 +269,10 @@
     <message>
         <source>%1 could not be written: %2</source>
         <translation>%1 に書き込めませんでした: %2</translation>
+    </message>
+    <message>
+        <source>%1 of %2 games missing · %3 of %4 roms shown</source>
+        <translation>%2 ゲーム中 %1 ゲームが見つかりません · %4 ROM中 %3 ROMを表示</translation>
     </message>
 </context>
 <context>
