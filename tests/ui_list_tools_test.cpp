@@ -2,6 +2,7 @@
 // the status bar, the list's commands, the missing games, the user's
 // language, closing during work; driven through real events.
 #include <QCheckBox>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QListView>
 #include <QMessageBox>
@@ -54,6 +55,7 @@ void TypeFileName(QFileDialog* dialog, const std::string& path) {
     ASSERT_NE(name, nullptr);
     const QString kept = QGuiApplication::clipboard()->text();
     QGuiApplication::clipboard()->setText(QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);  // over the name suggested
     QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(kept);
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
@@ -693,6 +695,73 @@ TEST_F(ListTools, IncludeSubfoldersListsTheWholeTree) {
     QTest::keyClick(again->ResultList(), Qt::Key_I, Qt::AltModifier);
     ASSERT_TRUE(WaitUntil([&] { return !again->Busy() && !box->isChecked(); }));
     EXPECT_EQ(Column0(*again), (Names{"..", "sub", "a.bin", "b.32x"}));
+}
+
+}  // namespace
+}  // namespace tavrel::uitest
+
+namespace tavrel::uitest {
+namespace {
+
+// Save dialogs suggest a name and open where the user saved last; Ctrl+E
+// without a file manager gives the folder's path to copy.
+TEST_F(ListTools, SaveDialogsSuggestAndCtrlEExplains) {
+    English();
+    const std::string dat = WriteDat();
+    // What the Save list dialog suggests, and where it opens, in a window
+    // just opened.
+    const auto saveListDialog = [&](QString* suggested, QString* at) {
+        auto window = Open();
+        RunWhen look([] { return VisibleTopLevel<QFileDialog>(QStringLiteral("saveListDialog")) != nullptr; }, [&] {
+            auto* dialog = VisibleTopLevel<QFileDialog>(QStringLiteral("saveListDialog"));
+            *suggested = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            *at = dialog->directory().absolutePath();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(window->ResultList(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(look.done);
+    };
+    QString suggested, at;
+    saveListDialog(&suggested, &at);
+    EXPECT_EQ(suggested, QString::fromStdString(dir.path().filename().string() + ".tsv"));
+    EXPECT_EQ(at, QDir::homePath());
+
+    // A fixdat saved elsewhere: its DAT's name suggested, and that folder
+    // is where the next dialog opens.
+    TempDir out;
+    {
+        auto window = Open();
+        LoadDat(*window, dat);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
+        QDialog* missing = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr && missing->isVisible();
+        }));
+        RunWhen save([] { return VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog")) != nullptr; }, [&] {
+            auto* dialog = VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog"));
+            suggested = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            TypeFileName(dialog, out.path().string() + "/fix.xml");
+        });
+        QTest::mouseClick(missing->findChild<QPushButton*>(QStringLiteral("saveFixdat")), Qt::LeftButton);
+        ASSERT_TRUE(save.done);
+        EXPECT_EQ(suggested, QStringLiteral("Set (2024-12) (fixdat).xml"));
+    }
+    saveListDialog(&suggested, &at);
+    EXPECT_EQ(at, QString::fromStdString(out.path().string()));
+
+    // No program to open a folder with: a message with its path.
+    auto window = Open();
+    TempDir nothing;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(nothing.path().string()));
+    ClickRow(*window, 2);
+    QTest::keyClick(window->ResultList(), Qt::Key_E, Qt::ControlModifier);
+    qputenv("PATH", path);
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = window->findChild<QMessageBox*>(QStringLiteral("noFileManager"))) != nullptr; }));
+    EXPECT_EQ(box->informativeText(), QString::fromStdString(folder));
+    QTest::keyClick(box, Qt::Key_Escape);
 }
 
 }  // namespace

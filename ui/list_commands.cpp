@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 #include <QMessageBox>
 #include <QUrl>
 #include <cerrno>
@@ -105,8 +108,21 @@ ReportFormat FormatOfName(std::string_view name) {
     return ReportFormat::kTsv;
 }
 
-void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows) {
-    QFileDialog dialog(parent, QCoreApplication::translate("ListCommands", "Save list as"));
+QString LastSaveFolder() {
+    const QString folder = QSettings(QSettings::NativeFormat, QSettings::UserScope, "tavrel", "tavrel")
+                               .value(QStringLiteral("dialogs/lastSaveFolder"))
+                               .toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void RememberSavedFile(const QString& file) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "tavrel", "tavrel")
+        .setValue(QStringLiteral("dialogs/lastSaveFolder"), QFileInfo(file).absolutePath());
+}
+
+void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows,
+                const QString& suggestedName) {
+    QFileDialog dialog(parent, QCoreApplication::translate("ListCommands", "Save list as"), LastSaveFolder());
     dialog.setObjectName(QStringLiteral("saveListDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -120,8 +136,10 @@ void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector
         else if (filter.contains(QStringLiteral("*.json"))) dialog.setDefaultSuffix(QStringLiteral("json"));
         else dialog.setDefaultSuffix(QStringLiteral("tsv"));
     });
+    dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString chosen = dialog.selectedFiles().first();
+    RememberSavedFile(chosen);
     const QByteArray bytes = QFile::encodeName(chosen);
     const std::string file(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     const QString failure = SaveReport(model, rows, FormatOfName(file), file);

@@ -35,10 +35,17 @@ QString SaveReport(const ResultListModel& model, const std::vector<int>& rows, R
 // The format a file name asks for by its extension, TSV when none does.
 ReportFormat FormatOfName(std::string_view name);
 
-// Asks the user for a file (".tsv", ".csv" or ".json") and saves `rows` in
-// the format it names; tells the user when it cannot be written. The dialog
-// is Qt's own, so its texts are in the window's language.
-void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows);
+// Asks the user for a file (".tsv", ".csv" or ".json"), suggesting
+// `suggestedName` in the folder saved to last, and saves `rows` in the
+// format it names; tells the user when it cannot be written. The dialog is
+// Qt's own, so its texts are in the window's language.
+void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector<int>& rows,
+                const QString& suggestedName);
+
+// The folder the user saved a list or a fixdat to last (the home folder at
+// first), and remembering a file saved.
+QString LastSaveFolder();
+void RememberSavedFile(const QString& file);
 
 // Opens `folder` in the desktop's file manager; false when none would.
 bool OpenFolder(const std::string& folder);

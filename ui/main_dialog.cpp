@@ -516,12 +516,26 @@ void MainDialog::OpenContainingFolder() {
     if (Busy()) return;
     const int row = listSink_->FirstSelectedRow();
     if (row < 0) return;
-    OpenFolder(ContainingFolder(RowPath(state_.ListedFolder, model_->CellBytes(row, 0))));
+    const std::string folder = ContainingFolder(RowPath(state_.ListedFolder, model_->CellBytes(row, 0)));
+    if (OpenFolder(folder)) return;
+    // No file manager answered: the folder's path, to copy.
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Open containing folder"),
+                                tr("No file manager could open the folder. Its path:"), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("noFileManager"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(PathToText(folder));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->open();
 }
 
 void MainDialog::SaveList() {
     if (Busy()) return;
-    SaveListAs(this, *model_, ShownListedRows());
+    // "<folder>.tsv" after the listed folder's name.
+    const std::string& listed = state_.ListedFolder;
+    const std::size_t slash = listed.find_last_of('/', listed.size() > 1 ? listed.size() - 2 : 0);
+    std::string name = listed.substr(slash == std::string::npos ? 0 : slash + 1);
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    SaveListAs(this, *model_, ShownListedRows(), PathToText(name.empty() ? std::string("tavrel") : name) + QStringLiteral(".tsv"));
 }
 
 void MainDialog::Refresh() {

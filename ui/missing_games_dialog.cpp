@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "common/report_writer.h"
+#include "ui/list_commands.h"
 
 namespace tavrel {
 
@@ -246,14 +247,17 @@ void MissingGamesDialog::CopySelectedRows() {
 }
 
 void MissingGamesDialog::SaveFixdat() {
-    QFileDialog dialog(this, tr("Save as fixdat"));
+    QFileDialog dialog(this, tr("Save as fixdat"), LastSaveFolder());
     dialog.setObjectName(QStringLiteral("saveFixdatDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({tr("Logiqx XML DAT (*.xml *.dat)")});
     dialog.setDefaultSuffix(QStringLiteral("xml"));
+    const std::vector<std::size_t> all = DatsWithMissingRoms(games_);
+    if (!all.empty()) dialog.selectFile(QString::fromStdString(FixdatFileName(*dats_, all.front())));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    RememberSavedFile(dialog.selectedFiles().first());
     // One fixdat for each DAT: a DAT manager takes one DAT in a file. With
     // several, the others go beside the one chosen, named after their DATs,
     // never over a file already there.

@@ -239,6 +239,10 @@
         <source>Not a folder: %1</source>
         <translation>フォルダではありません: %1</translation>
     </message>
+    <message>
+        <source>No file manager could open the folder. Its path:</source>
+        <translation>フォルダを開けるファイルマネージャがありません。フォルダのパス:</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MissingGamesDialog</name>
