@@ -221,11 +221,15 @@ bool SumImage(const ReadOnlyFile& file, int layout, bool plain, ImageSums* sums)
             ChecksumPlan::ForEachBlock(start, smdBlocks, offset, count, [&](std::uint64_t, const unsigned char* at) {
                 DeinterleaveSmdBlock(at, deinterleaved.get());
                 plainCrc.Update(deinterleaved.get(), kSmdBlockSize);
+                if (sums->plainBytes) sums->plainBytes(deinterleaved.get(), kSmdBlockSize);
             }, bytes);
         } else if (wantPlain) {
             const Range part = Inside({start, length}, offset, count);
             if (part.from < part.to) {
                 plainCrc.Update(bytes + (part.from - offset), static_cast<std::size_t>(part.to - part.from));
+                if (sums->plainBytes) {
+                    sums->plainBytes(bytes + (part.from - offset), static_cast<std::size_t>(part.to - part.from));
+                }
             }
         }
         offset = chunkEnd;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ struct ImageSums {
     // taken at these lengths (the sizes a DAT knows), found in `prefixCrc32s`.
     const std::set<std::uint64_t>* prefixSizes = nullptr;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> prefixCrc32s;
+    // Asked for by the caller: handed the image as it runs, in order, in
+    // pieces, while each is in cache (only where plainKnown comes out true).
+    std::function<void(const unsigned char*, std::size_t)> plainBytes;
 };
 
 // Sums the open file of `layout` (1 to 6). Returns false, with nothing to

@@ -149,7 +149,10 @@ void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const 
     // One pass gives every sum; a file that does not give all its bytes is
     // summed the long way, which says what became of each part.
     ImageSums found;
-    if (sums != nullptr) found.prefixSizes = sums->prefixSizes;
+    if (sums != nullptr) {
+        found.prefixSizes = sums->prefixSizes;
+        found.plainBytes = sums->plainBytes;
+    }
     const bool summed = SumImage(file, layout, sums != nullptr, &found);
     std::uint16_t computed = found.checksum;
     if (!summed) ComputeRomChecksum(file, layout, &computed);

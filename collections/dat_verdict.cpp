@@ -173,6 +173,11 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
         verdict.text = "Unknown(starts with " + std::string(startsWith->game) + ")";
         return verdict;
     }
+    verdict.text = SerialVerdictText(dats, productCode);
+    return verdict;
+}
+
+std::string SerialVerdictText(const DatIndex& dats, std::string_view productCode) {
     // A hack, translation or bad dump of a known game still carries its
     // product code, unless that code is a placeholder that many share.
     if (!IsPlaceholderSerial(productCode)) {
@@ -186,15 +191,20 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
                 if (std::find(games.begin(), games.end(), rom->game) == games.end()) games.push_back(rom->game);
             }
             if (oneTitle) {
-                verdict.text = "Unknown(serial " + NormalSerial(productCode) + ": " + std::string(games.front());
-                if (games.size() > 1) verdict.text += " +" + std::to_string(games.size() - 1);
-                verdict.text += ")";
-                return verdict;
+                std::string text = "Unknown(serial " + NormalSerial(productCode) + ": " + std::string(games.front());
+                if (games.size() > 1) text += " +" + std::to_string(games.size() - 1);
+                text += ")";
+                return text;
             }
         }
     }
-    verdict.text = "Unknown";
-    return verdict;
+    return "Unknown";
+}
+
+void DescribeLeftOver(const ReadOnlyFile& file, int layout, bool* nothingLeft, bool* isPadding) {
+    const auto [from, to] = LeftOver(file, layout);
+    *nothingLeft = from == to;
+    *isPadding = OneByteValue(file, from, to);
 }
 
 }  // namespace tavrel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace tavrel {
 
 class ReadOnlyFile;
+struct ImageDigests;
 
 struct DatVerdict {
     std::string text;
@@ -20,10 +22,14 @@ struct DatVerdict {
     // SHA-1 the image has, in any DAT: indexes into DatIndex::Roms(). Empty
     // unless the text is Ok or Baddump.
     std::vector<std::uint32_t> roms;
+    // Where the listing keeps them: the image's digests, for DATs read later
+    // (VerdictFromDigests).
+    std::shared_ptr<ImageDigests> digests;
 
     void Clear() {
         text.clear();
         roms.clear();
+        digests.reset();
     }
 };
 
@@ -47,6 +53,14 @@ struct DatVerdict {
 // prefix CRC-32s at the DATs' distinct sizes.
 DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats,
                              const PlainDigests* known = nullptr, std::string_view productCode = {});
+
+// The last answer of VerifyAgainstDats, where no bytes match:
+// "Unknown(serial <S>: <game> +N)" or "Unknown".
+std::string SerialVerdictText(const DatIndex& dats, std::string_view productCode);
+
+// Whether the layout leaves bytes of the file out of the image as it runs,
+// and whether those are one byte value (or none).
+void DescribeLeftOver(const ReadOnlyFile& file, int layout, bool* nothingLeft, bool* isPadding);
 
 // A game's title: its name without the tags in parentheses and brackets
 // that tell regions, revisions and dumps apart ("Sonic (USA) (Rev 1)" ->

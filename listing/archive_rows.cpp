@@ -31,11 +31,11 @@ struct MemberResult {
     // is wrong, where ("archive#member", or the archive).
     std::string problem;
 
-    void Analyse(const DatIndex* dats) {
+    void Analyse(const DatIndex* dats, DigestKeeping keep) {
         DiagnosticCapture capture;
         const int layout = LocateRomHeader(*file, &header);
         recognised = layout != kLayoutNone;
-        if (recognised) ReadImage(*file, where.c_str(), layout, header, &row, dats, &dat);
+        if (recognised) ReadImage(*file, where.c_str(), layout, header, &row, dats, &dat, keep);
         file.reset();
         diagnostics = capture.Take();
     }
@@ -47,7 +47,7 @@ struct MemberResult {
 // stays bounded; without a thread to be had, members are analysed in turn.
 class MemberPipeline {
 public:
-    explicit MemberPipeline(const DatIndex* dats) : dats_(dats) {}
+    MemberPipeline(const DatIndex* dats, DigestKeeping keep) : dats_(dats), keep_(keep) {}
     ~MemberPipeline() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -76,7 +76,7 @@ public:
         }
         if (!helper_.joinable()) {
             lock.unlock();
-            result.Analyse(dats_);  // only this thread touches the deque's last element meanwhile
+            result.Analyse(dats_, keep_);  // only this thread touches the deque's last element meanwhile
             lock.lock();
             result.done = true;
             --pending_;
@@ -135,7 +135,7 @@ private:
             work.where = next->where;
             work.file = std::move(file);
             lock.unlock();
-            work.Analyse(dats_);
+            work.Analyse(dats_, keep_);
             lock.lock();
             // The deque only grows at its back and shrinks at its front
             // past done members, so this one is still in place.
@@ -151,6 +151,7 @@ private:
     }
 
     const DatIndex* dats_;
+    DigestKeeping keep_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<MemberResult> results_;
@@ -167,7 +168,7 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
                       const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine,
                       const CancelFlag* cancel) {
     int rows = 0;
-    MemberPipeline pipeline(state.Dats);
+    MemberPipeline pipeline(state.Dats, state.KeepDigests);
     // After a stop nothing more is appended, whatever was analysed meanwhile.
     const auto append = [&](MemberResult& result) {
         if (cancel != nullptr && Cancelled(*cancel)) return;
@@ -184,6 +185,9 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         state.WorkHeader = result.header;
         state.WorkRow = result.row;
         state.WorkDat = std::move(result.dat);
+        // The member's row is named after the archive's: that is the file to
+        // read again.
+        if (state.WorkDat.digests) state.WorkDat.digests->memberNameLength = result.name.size() - rowName.size();
         sink.AppendRow(MakeFileRow(result.name, state.WorkRow, &state.WorkDat));
         ++rows;
     };

@@ -7,6 +7,7 @@
 
 #include "analysis/rom_header.h"
 #include "collections/dat_verdict.h"
+#include "collections/image_digests.h"
 
 namespace tavrel {
 
@@ -23,6 +24,8 @@ struct FolderState {
     // what they say of the last analysed file.
     const DatIndex* Dats = nullptr;
     DatVerdict WorkDat;
+    // What each file row keeps for DATs read after it (WorkDat.digests).
+    DigestKeeping KeepDigests = DigestKeeping::kNone;
 };
 
 }  // namespace tavrel

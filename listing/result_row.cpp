@@ -32,6 +32,7 @@ RowView MakeFileRow(std::string_view name, const InfoRow& info, const DatVerdict
     if (dat != nullptr) {
         row.cells[kDatColumn] = dat->text;
         row.datRoms = dat->roms;
+        row.digests = dat->digests;
     }
     const bool is32X = std::string_view(info.SEGA_ID).find("32X") != std::string_view::npos;
     row.image = is32X ? kImageCartridge32X : kImageCartridge;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -18,6 +19,8 @@ inline constexpr std::size_t kColumnCount = 22;
 inline constexpr std::size_t kListColumnCount = 21;
 // "Ok(<game name>)" or "Unknown", UTF-8 as the DAT gives the names.
 inline constexpr std::size_t kDatColumn = 21;
+// The header's product code, which DATs also know games by.
+inline constexpr int kCartCodeColumn = 9;
 extern const char* const kColumnTitles[kColumnCount];
 
 // Indexes into the list's row images, in their fixed order.
@@ -39,6 +42,8 @@ struct RowView {
     int image = kImageCartridge;
     // The roms of the DATs that a file row's image is (DatVerdict::roms).
     std::span<const std::uint32_t> datRoms;
+    // A file row's image digests, where the listing keeps them.
+    std::shared_ptr<ImageDigests> digests;
 };
 
 RowView MakeParentRow();

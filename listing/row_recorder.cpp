@@ -17,6 +17,7 @@ void RowRecorder::AppendRow(const RowView& row) {
     for (std::size_t i = 0; i < kColumnCount; ++i) kept.cells[i] = row.cells[i];
     kept.image = row.image;
     kept.datRoms.assign(row.datRoms.begin(), row.datRoms.end());
+    kept.digests = row.digests;
 }
 
 ProblemReporter RowRecorder::Problems() {
@@ -44,6 +45,7 @@ void RowRecorder::Replay(RowSink& sink, const ProblemReporter& cannotExamine, co
                 for (std::size_t i = 0; i < kColumnCount; ++i) view.cells[i] = event.cells[i];
                 view.image = event.image;
                 view.datRoms = event.datRoms;
+                view.digests = event.digests;
                 sink.AppendRow(view);
                 break;
             }

@@ -38,6 +38,7 @@ private:
         std::array<std::string, kColumnCount> cells;  // a row's; a problem's path and reason in the first two
         int image = 0;
         std::vector<std::uint32_t> datRoms;
+        std::shared_ptr<ImageDigests> digests;
     };
     std::vector<Event> events_;
 };

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <set>
 
 #include "analysis/diagnostics.h"
 #include "analysis/image_pass.h"
@@ -57,7 +59,7 @@ bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path) {
     std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
     const int layout = LocateRomHeader(file, &state.WorkHeader);
     if (layout == kLayoutNone) return false;
-    ReadImage(file, path, layout, state.WorkHeader, &state.WorkRow, state.Dats, &state.WorkDat);
+    ReadImage(file, path, layout, state.WorkHeader, &state.WorkRow, state.Dats, &state.WorkDat, state.KeepDigests);
     return true;
 }
 
@@ -83,18 +85,32 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
 }
 
 void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
-               const DatIndex* dats, DatVerdict* dat) {
+               const DatIndex* dats, DatVerdict* dat, DigestKeeping keep) {
     // One pass over the image gives the row's sums and, for the DAT check,
     // the CRC-32 of the image as it runs where the layout allows.
     const DiagnosticSubject subject(path);
     std::memset(row, 0, sizeof *row);
     ImageSums sums;
-    if (dats != nullptr) sums.prefixSizes = &dats->DistinctSizes();
-    BuildInfoRow(file, path, layout, header, row, dats != nullptr ? &sums : nullptr);
+    std::set<std::uint64_t> prefixSizes;
+    std::optional<ImageDigestsBuilder> digests;
+    if (keep != DigestKeeping::kNone) {
+        digests.emplace(keep == DigestKeeping::kWithSha1);
+        if (dats != nullptr) {
+            prefixSizes = DigestStepSizesWith(dats->DistinctSizes());
+            sums.prefixSizes = &prefixSizes;
+        }
+        digests->Ask(&sums);
+    } else if (dats != nullptr) {
+        sums.prefixSizes = &dats->DistinctSizes();
+    }
+    const bool wantSums = dats != nullptr || digests.has_value();
+    BuildInfoRow(file, path, layout, header, row, wantSums ? &sums : nullptr);
     dat->Clear();
-    if (dats == nullptr) return;
-    const PlainDigests known{sums.plainSize, sums.plainCrc32, std::move(sums.prefixCrc32s)};
-    *dat = VerifyAgainstDats(file, layout, *dats, sums.plainKnown ? &known : nullptr, row->CartCode);
+    if (dats != nullptr) {
+        const PlainDigests known{sums.plainSize, sums.plainCrc32, sums.prefixCrc32s};
+        *dat = VerifyAgainstDats(file, layout, *dats, sums.plainKnown ? &known : nullptr, row->CartCode);
+    }
+    if (digests) dat->digests = digests->Finish(sums, file, layout);
 }
 
 namespace {
@@ -132,6 +148,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
         std::shared_ptr<AnalysisPool::Job> job;
     };
     const DatIndex* dats = state.Dats;
+    const DigestKeeping keep = state.KeepDigests;
     const std::size_t window = std::max<std::size_t>(
         1, std::min<std::size_t>(std::size_t{jobs} * 4, AnalysisPool::DescriptorRoom()));
     std::deque<Ahead> ahead;
@@ -155,9 +172,10 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                     auto result = std::make_shared<ArchiveResult>();
                     result->file = std::move(file);
                     next.archive = result;
-                    next.job = pool.Submit([result, dats, path, name = next.entry.name, &cancel, &cannotExamine] {
+                    next.job = pool.Submit([result, dats, keep, path, name = next.entry.name, &cancel, &cannotExamine] {
                         FolderState archiveState;
                         archiveState.Dats = dats;
+                        archiveState.KeepDigests = keep;
                         DiagnosticCapture capture;
                         const ProblemReporter problems = cannotExamine ? result->rows.Problems() : ProblemReporter{};
                         AppendArchiveRows(archiveState, *result->file, name, path, result->rows, problems,
@@ -175,10 +193,10 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                         result->layout = layout;
                         result->header = header;
                         next.image = result;
-                        next.job = pool.Submit([result, dats] {
+                        next.job = pool.Submit([result, dats, keep] {
                             DiagnosticCapture capture;
                             ReadImage(*result->file, result->path.c_str(), result->layout, result->header,
-                                      &result->row, dats, &result->dat);
+                                      &result->row, dats, &result->dat, keep);
                             result->file.reset();
                             result->diagnostics = capture.Take();
                         });

@@ -66,8 +66,9 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
 
 // The rest of an analysis once the header of the open file is found: the
 // row, with its checksum and digests from one pass over the file, and
-// with `dats` what they say of the image in `dat`.
+// with `dats` what they say of the image in `dat`, and there the digests
+// `keep` asks for.
 void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const RomHeader& header, InfoRow* row,
-               const DatIndex* dats, DatVerdict* dat);
+               const DatIndex* dats, DatVerdict* dat, DigestKeeping keep = DigestKeeping::kNone);
 
 }  // namespace tavrel

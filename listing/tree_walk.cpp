@@ -45,6 +45,7 @@ std::vector<std::string> ListOpenFolder(int folder, const std::string& shown, co
     FolderState state;
     state.CurrentFolder = shown;
     state.Dats = walk.dats;
+    state.KeepDigests = walk.keep;
     static const CancelFlag never{0};
     TreeSink tree(sink, prefix);
     ScanWorker(state, directories, tree, walk.cancel != nullptr ? *walk.cancel : never, walk.progress,

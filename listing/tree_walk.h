@@ -30,6 +30,7 @@ private:
 
 struct TreeWalk {
     const DatIndex* dats = nullptr;
+    DigestKeeping keep = DigestKeeping::kNone;  // what each file row keeps
     unsigned jobs = 1;
     const CancelFlag* cancel = nullptr;
     ScanProgress* progress = nullptr;

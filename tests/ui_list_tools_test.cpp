@@ -656,6 +656,41 @@ TEST_F(ListTools, AStoppedListingStaysStopped) {
 namespace tavrel::uitest {
 namespace {
 
+// A DAT that arrives after the rows fills their DAT column in place from
+// what each row kept of its image: nothing is listed or read again (the
+// image is gone by then), and the row selected stays selected.
+TEST_F(ListTools, ADatArrivingFillsItsColumnInPlace) {
+    English();
+    auto window = Open();
+    const Names listed = Column0(*window);
+    const auto rowOf = [&](const std::string& name) {
+        for (int row = 0; row < window->Model()->rowCount(); ++row) {
+            if (window->Model()->CellBytes(row, 0) == name) return row;
+        }
+        return -1;
+    };
+    ASSERT_GE(rowOf("a.bin"), 0);
+    ClickRow(*window, window->Shown()->mapFromSource(window->Model()->index(rowOf("a.bin"), 0)).row());
+    ASSERT_EQ(window->State().ListedFolder, folder);
+    const std::string dat = WriteDat();
+    std::filesystem::rename(folder + "/a.bin", dats.path() / "a.bin");
+    int resets = 0;
+    QObject::connect(window->Model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    LoadDat(*window, dat);
+    ASSERT_TRUE(WaitUntil([&] { return window->Model()->columnCount() == 22; }));
+    EXPECT_EQ(resets, 0) << "nothing listed again";
+    EXPECT_EQ(Column0(*window), listed);
+    EXPECT_EQ(window->Model()->CellBytes(rowOf("a.bin"), static_cast<int>(kDatColumn)), "Ok(Game A)");
+    for (int row = 0; row < window->Model()->rowCount(); ++row) {
+        if (window->Model()->CellBytes(row, 1) == "File" && row != rowOf("a.bin")) {
+            EXPECT_EQ(window->Model()->CellBytes(row, static_cast<int>(kDatColumn)), "Unknown") << window->Model()->CellBytes(row, 0);
+        }
+    }
+    EXPECT_EQ(window->ResultList()->FirstSelectedRow(), window->Shown()->mapFromSource(window->Model()->index(rowOf("a.bin"), 0)).row());
+    EXPECT_TRUE(Counts(*window).contains(QStringLiteral("1 of 3 games"))) << Counts(*window).toStdString();
+}
+
 // "Include subfolders" lists the whole tree as the report tool's -r does,
 // counts the DAT's games found in it, and is remembered.
 TEST_F(ListTools, IncludeSubfoldersListsTheWholeTree) {

@@ -29,6 +29,7 @@
 #include "collections/dat_tally.h"
 #include "common/report_writer.h"
 #include "listing/analysis_pool.h"
+#include "listing/dat_refill.h"
 #include "listing/dropped_files.h"
 #include "common/header_explanation.h"
 #include "ui/header_details_dialog.h"
@@ -292,9 +293,16 @@ void MainDialog::RunInBackground(ProgressDialog::Work work) {
     if (closeWhenIdle_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
+// What each file row keeps for DATs read after it: with DATs on the way,
+// the SHA-1 they confirm matches with too.
+DigestKeeping MainDialog::KeepForDats() const {
+    return datLoader_->Loading() ? DigestKeeping::kWithSha1 : DigestKeeping::kWithoutSha1;
+}
+
 void MainDialog::ScanCurrentFolder() {
     const bool below = subfolders_->isChecked();
     statusBar_->SetBelow(below);
+    state_.KeepDigests = KeepForDats();
     RunInBackground([this, below](const CancelFlag& cancel, ScanProgress& progress) {
         if (!below) {
             ScanWorker(state_, *directories_, *workerSink_, cancel, &progress, {}, AnalysisPool::MachineSize());
@@ -307,6 +315,7 @@ void MainDialog::ScanCurrentFolder() {
         if (state_.CurrentFolder.find('/') != std::string::npos) workerSink_->AppendRow(MakeParentRow());
         TreeWalk walk;
         walk.dats = state_.Dats;
+        walk.keep = state_.KeepDigests;
         walk.jobs = AnalysisPool::MachineSize();
         walk.cancel = &cancel;
         walk.progress = &progress;
@@ -579,6 +588,7 @@ int MainDialog::DropPaths(const std::vector<std::string>& paths) {
     if (Busy() || paths.empty()) return 0;
     int recognised = 0;
     int withoutHeader = 0;
+    state_.KeepDigests = KeepForDats();
     RunInBackground([this, &paths, &recognised, &withoutHeader](const CancelFlag& cancel, ScanProgress& progress) {
         recognised = HandleDroppedFiles(state_, *workerSink_, paths, &cancel, &progress, {}, &withoutHeader);
     });
@@ -612,17 +622,51 @@ void MainDialog::OnDatsLoaded(const DatLoad& load) {
         return;
     }
     TakeDats(load);
-    // The rows shown are made again to fill the DAT column, unless the user
-    // stopped them: F5 lists them again.
-    if (stoppedAfter_) {
-        UpdateCounts();
-    } else if (!lastDrop_.empty()) {
-        const std::vector<std::string> drop = lastDrop_;
-        DropPaths(drop);
-    } else if (!state_.ListedFolder.empty()) {
-        state_.CurrentFolder = state_.ListedFolder;
-        ScanCurrentFolder();
+    FillDatColumn();
+}
+
+// The rows shown keep their order, selection and place: only their DAT
+// column changes, told from what each row keeps of its image; an image is
+// read again only where that does not tell.
+void MainDialog::FillDatColumn() {
+    std::vector<ListedImage> images;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->CellBytes(row, 1) != "File") continue;
+        images.push_back({row, std::string(model_->CellBytes(row, 0)), std::string(model_->CellBytes(row, kCartCodeColumn)),
+                          model_->DigestsOf(row)});
     }
+    if (dats_ == nullptr) {
+        std::vector<std::pair<int, DatVerdict>> cleared;
+        for (const ListedImage& image : images) cleared.emplace_back(image.row, DatVerdict{});
+        model_->SetDatVerdicts(cleared);
+    } else {
+        std::vector<ListedImage> unread;
+        const auto take = [this](std::vector<JudgedRow>& judged) {
+            std::vector<std::pair<int, DatVerdict>> verdicts;
+            verdicts.reserve(judged.size());
+            for (JudgedRow& one : judged) verdicts.emplace_back(one.row, std::move(one.verdict));
+            model_->SetDatVerdicts(verdicts);
+        };
+        std::vector<JudgedRow> judged = JudgeFromDigests(images, *dats_, &unread);
+        // Those still to be read say nothing until they are: a stop leaves
+        // them empty, never with another index's answer.
+        for (const ListedImage& image : unread) judged.push_back({image.row, DatVerdict{}});
+        take(judged);
+        if (!unread.empty()) {
+            std::vector<JudgedRow> read;
+            const std::shared_ptr<const DatIndex> dats = dats_;
+            const DigestKeeping keep = state_.KeepDigests == DigestKeeping::kNone ? KeepForDats() : state_.KeepDigests;
+            const std::string listed = lastDrop_.empty() ? state_.ListedFolder : std::string();
+            const std::optional<std::uint64_t> stopped = stoppedAfter_;
+            RunInBackground([&](const CancelFlag& cancel, ScanProgress& progress) {
+                read = JudgeByReading(listed, unread, *dats, keep, cancel, &progress);
+            });
+            if (!stoppedAfter_) stoppedAfter_ = stopped;  // a listing stopped before stays stopped
+            take(read);
+        }
+    }
+    gamesFound_ = dats_ != nullptr ? TallyListedRows().FoundGames() : std::vector<std::size_t>{};
+    UpdateCounts();
 }
 
 void MainDialog::TakeDats(const DatLoad& load) {

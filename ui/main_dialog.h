@@ -137,6 +137,8 @@ private:
     void UpdateCounts();
     void UpdateSelectedPath();
     void OnDatsLoaded(const DatLoad& load);
+    void FillDatColumn();
+    DigestKeeping KeepForDats() const;
     void TakeDats(const DatLoad& load);
 
     FolderState state_;

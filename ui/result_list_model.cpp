@@ -20,6 +20,7 @@ StoredRow StoredRow::From(const RowView& row) {
     }
     stored.image = row.image;
     stored.datRoms.assign(row.datRoms.begin(), row.datRoms.end());
+    stored.digests = row.digests;
     return stored;
 }
 
@@ -89,6 +90,31 @@ std::string_view ResultListModel::CellBytes(int row, int column) const {
 std::span<const std::uint32_t> ResultListModel::DatRoms(int row) const {
     if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
     return rows_[static_cast<std::size_t>(row)].datRoms;
+}
+
+std::shared_ptr<const ImageDigests> ResultListModel::DigestsOf(int row) const {
+    if (row < 0 || row >= static_cast<int>(rows_.size())) return nullptr;
+    return rows_[static_cast<std::size_t>(row)].digests;
+}
+
+void ResultListModel::SetDatVerdicts(const std::vector<std::pair<int, DatVerdict>>& verdicts) {
+    int first = -1;
+    int last = -1;
+    for (const auto& [row, verdict] : verdicts) {
+        if (row < 0 || row >= static_cast<int>(rows_.size())) continue;
+        StoredRow& stored = rows_[static_cast<std::size_t>(row)];
+        // The DAT column is the last: its bytes end the row's.
+        stored.bytes.resize(stored.ends[kDatColumn - 1]);
+        stored.bytes += verdict.text;
+        stored.ends[kDatColumn] = static_cast<std::uint32_t>(stored.bytes.size());
+        stored.datRoms = verdict.roms;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first < 0) return;
+    searchTexts_.clear();
+    const int column = static_cast<int>(kDatColumn);
+    if (column < columns_) emit dataChanged(index(first, column), index(last, column), {Qt::DisplayRole});
 }
 
 int ResultListModel::ImageOf(int row) const {

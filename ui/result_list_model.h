@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct StoredRow {
     std::array<std::uint32_t, kColumnCount> ends{};
     int image = 0;
     std::vector<std::uint32_t> datRoms;  // the roms of the DATs its image is
+    std::shared_ptr<const ImageDigests> digests;  // for DATs read later
 
     static StoredRow From(const RowView& row);
     std::string_view Cell(std::size_t column) const;
@@ -44,6 +46,11 @@ public:
 
     // The DAT column is shown only while a DAT is loaded.
     void ShowDatColumn(bool shown);
+
+    // Puts what the DATs say into the DAT column of the given rows; one
+    // change is told for all.
+    void SetDatVerdicts(const std::vector<std::pair<int, DatVerdict>>& verdicts);
+    std::shared_ptr<const ImageDigests> DigestsOf(int row) const;
 
     void DeleteAllRows();
     void AppendRows(std::vector<StoredRow>&& rows);

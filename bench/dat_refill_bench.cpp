@@ -1,0 +1,131 @@
+// A DAT that arrives after a listing: its column for 5,000 listed rows told
+// from the digests each row kept, against reading the images again (what a
+// second listing costs at least, with every file in the page cache); and
+// what keeping the digests costs the listing itself.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <openssl/sha.h>
+#include <string>
+
+#include "analysis/diagnostics.h"
+#include "analysis/digests.h"
+#include "collections/dat_index.h"
+#include "listing/dat_refill.h"
+#include "listing/directory_enumeration.h"
+#include "tests/rom_fixture.h"
+
+namespace {
+
+using namespace tavrel;
+
+constexpr int kImages = 5000;
+constexpr std::size_t kImageSize = 0x20000;  // 128 KiB: 640 MB in all
+
+class Rows : public RowSink {
+public:
+    void DeleteAllRows() override { images.clear(); }
+    void AppendRow(const RowView& row) override {
+        if (row.cells[1] != "File") return;
+        images.push_back({static_cast<int>(images.size()), std::string(row.cells[0]), std::string(row.cells[kCartCodeColumn]),
+                          row.digests});
+    }
+    std::string CellText(int, int) const override { return {}; }
+    int FirstSelectedRow() const override { return -1; }
+    std::vector<ListedImage> images;
+};
+
+struct Collection {
+    testing::TempDir dir;
+    DatIndex dats;
+    Collection() {
+        SetDiagnosticStream(nullptr);
+        std::string text = "clrmamepro ( name \"Bench\" )\n";
+        char line[256];
+        for (int i = 0; i < kImages; ++i) {
+            testing::HeaderFields fields;
+            fields.overseasTitle = "BENCH " + std::to_string(i);
+            const testing::Bytes rom = testing::MakeRom(kImageSize, fields, static_cast<std::uint32_t>(i + 1));
+            char name[32];
+            std::snprintf(name, sizeof name, "%05d.bin", i);
+            dir.Write(name, rom);
+            unsigned char sha1[SHA_DIGEST_LENGTH];
+            SHA1(rom.data(), rom.size(), sha1);
+            std::string hex;
+            for (unsigned char byte : sha1) {
+                char two[3];
+                std::snprintf(two, sizeof two, "%02x", byte);
+                hex += two;
+            }
+            std::snprintf(line, sizeof line, "game ( name \"Game %d\" rom ( name %s size %zu crc %08X sha1 %s ) )\n", i,
+                          name, rom.size(), static_cast<unsigned>(~Crc32Update(rom.data(), static_cast<std::int64_t>(rom.size()), 0xFFFFFFFFu)), hex.c_str());
+            text += line;
+        }
+        std::string error;
+        if (!ParseDat(text, "bench.dat", dats, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    Rows List(DigestKeeping keep, const DatIndex* with = nullptr) const {
+        FolderState state;
+        state.CurrentFolder = dir.path().string();
+        state.KeepDigests = keep;
+        state.Dats = with;
+        PosixDirectoryEnumerator directories;
+        const CancelFlag go{0};
+        Rows rows;
+        ScanWorker(state, directories, rows, go, nullptr, {}, 2);
+        return rows;
+    }
+};
+
+const Collection& TheCollection() {
+    static const Collection collection;
+    return collection;
+}
+
+void BM_DatColumnFromDigests(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    const Rows listed = collection.List(DigestKeeping::kWithSha1);
+    for (auto _ : state) {
+        std::vector<ListedImage> unread;
+        std::vector<JudgedRow> judged = JudgeFromDigests(listed.images, collection.dats, &unread);
+        if (!unread.empty() || judged.size() != static_cast<std::size_t>(kImages)) state.SkipWithError("not all told");
+        benchmark::DoNotOptimize(judged);
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_DatColumnFromDigests)->Unit(benchmark::kMillisecond);
+
+void BM_DatColumnByReading(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    const Rows listed = collection.List(DigestKeeping::kWithSha1);
+    for (auto _ : state) {
+        const CancelFlag go{0};
+        std::vector<JudgedRow> judged =
+            JudgeByReading(collection.dir.path().string(), listed.images, collection.dats, DigestKeeping::kWithSha1, go);
+        benchmark::DoNotOptimize(judged);
+    }
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_DatColumnByReading)->Unit(benchmark::kMillisecond);
+
+// The listing itself (two workers) keeping nothing, the digests, the digests
+// with SHA-1; and with the DAT loaded before it.
+void BM_ListingKeeping(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    const auto keep = static_cast<DigestKeeping>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(collection.List(keep));
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_ListingKeeping)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ListingWithTheDat(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    for (auto _ : state) benchmark::DoNotOptimize(collection.List(DigestKeeping::kNone, &collection.dats));
+    state.SetItemsProcessed(state.iterations() * kImages);
+}
+BENCHMARK(BM_ListingWithTheDat)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
