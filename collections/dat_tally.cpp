@@ -94,6 +94,18 @@ std::vector<std::size_t> DatTally::FoundGames() const {
     return found;
 }
 
+std::vector<std::size_t> DatTally::FoundRoms() const {
+    std::vector<std::size_t> found(dats_.Dats().size(), 0);
+    std::vector<bool> present(dats_.Size(), false);
+    for (const auto& [rom, file] : hits_) {
+        if (present[rom]) continue;
+        present[rom] = true;
+        const std::uint32_t dat = dats_.Roms()[rom].dat;
+        if (dat < found.size()) ++found[dat];
+    }
+    return found;
+}
+
 const char* const kMissingColumnTitles[kMissingColumnCount] = {"DAT", "Game", "ROM", "Size", "CRC32", "SHA1"};
 
 std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, const std::vector<DatTally::Game>& games) {

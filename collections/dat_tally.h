@@ -36,6 +36,8 @@ public:
     std::vector<Game> Games() const;
     // How many games of each DAT (as DatIndex::Dats()) have every rom found.
     std::vector<std::size_t> FoundGames() const;
+    // How many roms of each DAT some row is.
+    std::vector<std::size_t> FoundRoms() const;
 
 private:
     const DatIndex& dats_;

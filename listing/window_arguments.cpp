@@ -33,35 +33,39 @@ std::string AbsolutePath(const std::string& path, const std::string& workingFold
 
 WindowArguments ParseWindowArguments(const std::vector<std::string>& paths, const std::string& workingFolder) {
     WindowArguments arguments;
+    // DAT files are DATs, not paths: what is left decides whether a folder
+    // is listed or a drop taken.
+    std::vector<std::string> rest;
     std::vector<int> errors;
     std::vector<bool> folders;
     for (const std::string& path : paths) {
         struct stat info {};
         const bool found = ::stat(path.c_str(), &info) == 0;
+        const bool folder = found && S_ISDIR(info.st_mode);
+        if (found && !folder && IsDatName(path)) {
+            arguments.datFiles.push_back(AbsolutePath(path, workingFolder));
+            continue;
+        }
+        rest.push_back(path);
         errors.push_back(found ? 0 : errno);
-        folders.push_back(found && S_ISDIR(info.st_mode));
+        folders.push_back(folder);
     }
-    if (paths.size() == 1 && folders[0]) {
-        const std::string folder = AbsolutePath(paths[0], workingFolder);
+    if (rest.size() == 1 && folders[0]) {
+        const std::string folder = AbsolutePath(rest[0], workingFolder);
         if (folder.size() > kFolderTextLimit) {
-            arguments.problems.push_back(QuoteName(paths[0]) + ": folder text longer than " + std::to_string(kFolderTextLimit) +
+            arguments.problems.push_back(QuoteName(rest[0]) + ": folder text longer than " + std::to_string(kFolderTextLimit) +
                                          " bytes");
         } else {
             arguments.startFolder = folder;
         }
         return arguments;
     }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        const std::string path = AbsolutePath(paths[i], workingFolder);
-        if (errors[i] == 0 && !folders[i] && IsDatName(path)) {
-            arguments.datFiles.push_back(path);
-            continue;
-        }
-        arguments.dropped.push_back(path);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        arguments.dropped.push_back(AbsolutePath(rest[i], workingFolder));
         if (errors[i] != 0) {
-            arguments.problems.push_back(QuoteName(paths[i]) + ": " + std::strerror(errors[i]));
+            arguments.problems.push_back(QuoteName(rest[i]) + ": " + std::strerror(errors[i]));
         } else if (folders[i]) {
-            arguments.problems.push_back(QuoteName(paths[i]) + ": not listed: a folder is listed when it is the only path");
+            arguments.problems.push_back(QuoteName(rest[i]) + ": not listed: a folder is listed when it is the only path");
         }
     }
     return arguments;

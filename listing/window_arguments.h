@@ -1,6 +1,6 @@
-// The window program's command line: `tavrel [PATH...]`. One folder is the
-// folder to start in; files, or several paths, are taken exactly as a drop,
-// DAT files among them loaded as a dropped DAT is.
+// The window program's command line: `tavrel [PATH...]`. DAT files are
+// loaded as a dropped DAT is; of the other paths, one folder is the folder
+// to start in, and files, or several paths, are taken exactly as a drop.
 #pragma once
 
 #include <optional>

@@ -396,6 +396,11 @@ TEST(WindowArguments, OneFolderStartsThereAnythingElseIsADrop) {
     EXPECT_EQ(withDats.datFiles, (Names{dat, xml}));
     EXPECT_EQ(withDats.dropped, (Names{image, datFolder, cwd + "/gone.dat"}));
     EXPECT_EQ(withDats.problems.size(), 2u);
+    WindowArguments datAndFolder = ParseWindowArguments({dat, folder}, cwd);
+    EXPECT_EQ(datAndFolder.startFolder, folder) << "a DAT is not a path: the folder is the only one";
+    EXPECT_EQ(datAndFolder.datFiles, (Names{dat}));
+    EXPECT_TRUE(datAndFolder.dropped.empty());
+    EXPECT_TRUE(datAndFolder.problems.empty());
     WindowArguments onlyDat = ParseWindowArguments({dat}, cwd);
     EXPECT_FALSE(onlyDat.startFolder);
     EXPECT_EQ(onlyDat.datFiles, (Names{dat}));

@@ -3,12 +3,14 @@
 // language, closing during work; driven through real events.
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "tests/archive_fixture.h"
 #include "tests/process.h"
 #include "tests/ui_window_fixture.h"
+#include "ui/dats_dialog.h"
 #include "ui/list_commands.h"
 #include "ui/row_filter_model.h"
 
@@ -190,7 +193,7 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
                                               "DAT Ok 1, Overdump 0, Unknown 1 · 1 of 3 games of Set (2024-12) here"));
     EXPECT_TRUE(bar->DatButton()->isVisible());
     EXPECT_EQ(bar->DatButton()->text(), QStringLiteral("Set (2024-12)"));
-    EXPECT_EQ(bar->DatButton()->toolTip(), QStringLiteral("Set (2024-12)"));
+    EXPECT_EQ(bar->DatButton()->toolTip(), QStringLiteral("Set (2024-12)\n\nClick for the DATs (Ctrl+D)."));
 
     // After a drop the counts are the dropped files'.
     Drop(*window, {Url("b.32x")});
@@ -198,7 +201,7 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
                                               "DAT Ok 0, Overdump 0, Unknown 1 · 0 of 3 games of Set (2024-12) here"));
 
     // A DAT that cannot be read: its FILE:LINE: reason in the bar, the
-    // details on a click.
+    // DATs dialog on a click.
     const std::string text = "game ( name \"X\" rom ( name x.md size 1 crc 1 )\n";
     const std::string broken = dats.Write("broken.dat", Bytes(text.begin(), text.end()));
     LoadDat(*window, broken);
@@ -207,12 +210,13 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
         << shown.toStdString();
     EXPECT_TRUE(bar->DatButton()->toolTip().contains(QStringLiteral("Set (2024-12)"))) << "the DAT read stays";
     QTest::mouseClick(bar->DatButton(), Qt::LeftButton);
-    QMessageBox* details = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (details = VisibleTopLevel<QMessageBox>(QStringLiteral("datDetails"))) != nullptr ||
-                                       (details = window->findChild<QMessageBox*>(QStringLiteral("datDetails"))) != nullptr; }));
-    EXPECT_TRUE(details->detailedText().contains(QString::fromStdString(broken) + ":1: ")) << details->detailedText().toStdString();
-    QTest::keyClick(details, Qt::Key_Escape);
-    EXPECT_TRUE(WaitUntil([&] { return window->findChild<QMessageBox*>(QStringLiteral("datDetails")) == nullptr; }));
+    DatsDialog* list = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (list = window->findChild<DatsDialog*>()) != nullptr && list->isVisible(); }));
+    ASSERT_EQ(list->List()->topLevelItemCount(), 2);
+    EXPECT_TRUE(list->List()->topLevelItem(1)->text(5).startsWith(QStringLiteral("Not read: ") + QString::fromStdString(broken) + ":1: "))
+        << list->List()->topLevelItem(1)->text(5).toStdString();
+    QTest::keyClick(list->List(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return window->findChild<DatsDialog*>() == nullptr; }));
 }
 
 // Missing games lists the DAT's games not found in the listed rows,
@@ -689,6 +693,113 @@ TEST_F(ListTools, ADatArrivingFillsItsColumnInPlace) {
     }
     EXPECT_EQ(window->ResultList()->FirstSelectedRow(), window->Shown()->mapFromSource(window->Model()->index(rowOf("a.bin"), 0)).row());
     EXPECT_TRUE(Counts(*window).contains(QStringLiteral("1 of 3 games"))) << Counts(*window).toStdString();
+}
+
+// The DATs dialog, from Ctrl+D: a DAT added through its chooser is read
+// and remembered; the same DAT under another file is left out, named; a
+// file that is not a DAT is not read, with why; Delete removes the selected
+// one from the window and from what is remembered. A remembered DAT whose
+// file is gone is said so in the dialog, not as an error at the start.
+TEST_F(ListTools, DatsDialogAddsAndRemoves) {
+    English();
+    auto window = Open();
+    const auto dialog = [&]() -> DatsDialog* {
+        DatsDialog* found = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (found = window->findChild<DatsDialog*>()) != nullptr && found->isVisible(); }));
+        return found;
+    };
+    const auto lines = [](DatsDialog* list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->List()->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int column = 0; column < 6; ++column) {
+                cells << (column == 4 ? QFileInfo(list->List()->topLevelItem(i)->text(column)).fileName()
+                                      : list->List()->topLevelItem(i)->text(column));
+            }
+            texts.push_back(cells.join(QStringLiteral(" | ")).toStdString());
+        }
+        return texts;
+    };
+    const auto add = [&](DatsDialog* list, const std::string& path) {
+        QTest::mouseClick(list->AddButton(), Qt::LeftButton);
+        QFileDialog* chooser = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (chooser = list->Chooser()) != nullptr && chooser->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(chooser));
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        const QString kept = QGuiApplication::clipboard()->text();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(path));
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(kept);
+        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return list->Chooser() == nullptr && !window->DatsLoading(); }));
+    };
+
+    QTest::keyClick(window->ResultList(), Qt::Key_D, Qt::ControlModifier);
+    DatsDialog* list = dialog();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->List()->topLevelItemCount(), 0);
+
+    const std::string set = WriteDat();
+    add(list, set);
+    EXPECT_EQ(lines(list), Names{"Set | 2024-12 | 1 of 3 | 1 of 3 | set.dat | Read"});
+    EXPECT_EQ(window->Model()->columnCount(), 22);
+    EXPECT_EQ(WindowSettings().RememberedDats(), Names{set});
+
+    const std::string again = (dats.path() / "again.dat").string();
+    std::filesystem::copy_file(set, again);
+    add(list, again);
+    const std::string notDat = dats.Write("notes.dat", Bytes{'h', 'i', '\n'});
+    add(list, notDat);
+    const Names three = lines(list);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[1], " |  |  |  | again.dat | Left out: the same DAT as Set (2024-12)");
+    EXPECT_TRUE(three[2].starts_with(" |  |  |  | notes.dat | Not read: " + notDat + ":")) << three[2];
+
+    // Delete on the selected line: that DAT goes; the same DAT in the other
+    // file is read in its place.
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {},
+                      list->List()->visualItemRect(list->List()->topLevelItem(0)).center());
+    QTest::keyClick(list->List(), Qt::Key_Delete);
+    ASSERT_TRUE(WaitUntil([&] { return !window->DatsLoading() && !window->Busy(); }));
+    EXPECT_EQ(lines(list), (Names{"Set | 2024-12 | 1 of 3 | 1 of 3 | again.dat | Read",
+                                  lines(list).size() > 1 ? lines(list)[1] : ""}));
+    EXPECT_EQ(WindowSettings().RememberedDats(), Names{again}) << "set.dat forgotten; a file not read is not remembered";
+    QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {},
+                      list->List()->visualItemRect(list->List()->topLevelItem(0)).center());
+    QTest::mouseClick(list->RemoveButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !window->DatsLoading() && !window->Busy(); }));
+    EXPECT_EQ(window->Model()->columnCount(), 21) << "no DAT left, no DAT column";
+    EXPECT_FALSE(window->StatusBar()->DatButton()->isVisible());
+    EXPECT_TRUE(WindowSettings().RememberedDats().empty());
+    QTest::keyClick(list->List(), Qt::Key_Escape);
+
+    // The next start: a remembered DAT whose file is gone.
+    ASSERT_TRUE(WaitUntil([&] { return window->findChild<DatsDialog*>() == nullptr; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window->ResultList(), Qt::Key_D, Qt::ControlModifier);
+    add(dialog(), set);
+    window.reset();
+    std::filesystem::remove(set);
+    ::testing::internal::CaptureStderr();
+    window = Open();
+    ASSERT_TRUE(WaitUntil([&] { return !window->DatsLoading() && !window->Busy(); }));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("set.dat"), std::string::npos) << "no error at the start";
+    EXPECT_FALSE(window->StatusBar()->DatButton()->isVisible());
+    QTest::keyClick(window->ResultList(), Qt::Key_D, Qt::ControlModifier);
+    list = dialog();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(lines(list), Names{" |  |  |  | set.dat | File gone"});
+    QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {},
+                      list->List()->visualItemRect(list->List()->topLevelItem(0)).center());
+    QTest::keyClick(list->List(), Qt::Key_Delete);
+    EXPECT_TRUE(lines(list).empty());
+    EXPECT_TRUE(WindowSettings().RememberedDats().empty());
 }
 
 // "Include subfolders" lists the whole tree as the report tool's -r does,

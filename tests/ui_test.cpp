@@ -405,10 +405,12 @@ TEST_F(Window, ContextMenuTellsWhatWorks) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("ﾘﾈｰﾑ(日本語)"), QStringLiteral("ﾘﾈｰﾑ(英語)"), QStringLiteral("分割"),
                                   QStringLiteral("結合"), QStringLiteral("-"), QStringLiteral("詳細…"), QStringLiteral("コピー"),
                                   QStringLiteral("パスをコピー"), QStringLiteral("格納フォルダを開く"),
-                                  QStringLiteral("一覧を名前を付けて保存…"), QStringLiteral("見つからないゲーム…")}));
+                                  QStringLiteral("一覧を名前を付けて保存…"), QStringLiteral("見つからないゲーム…"),
+                                  QStringLiteral("DAT 一覧…")}));
     EXPECT_EQ(commands.mid(0, 4), (QList<QVariant>{32773, 32774, 32771, 32772}));
-    // Nothing selected: only saving the list works; no DAT, no missing games.
-    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, false, false, false, false, true, false}));
+    // Nothing selected: only saving the list and the DATs work; no DAT, no
+    // missing games.
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, false, false, false, false, true, false, true}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_EQ(Column0(*window), (Names{"..", "sub", "a.bin", "b.32x"}));
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder);
@@ -428,7 +430,7 @@ TEST_F(Window, ContextMenuTellsWhatWorks) {
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QApplication::sendEvent(window->ResultList()->viewport(), &right);
-    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, true, true, true, true, true, false}));
+    EXPECT_EQ(enabled, (QList<bool>{false, false, false, false, true, true, true, true, true, true, false, true}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(folder + "/a.bin\n"));
 }
 

@@ -9,6 +9,7 @@ namespace tavrel {
 DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* done) {
     auto index = std::make_shared<DatIndex>();
     DatLoad load;
+    load.asked = paths;
     for (const std::string& path : paths) {
         std::string error;
         std::vector<std::string> warnings;
@@ -16,6 +17,7 @@ DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* do
             load.loaded.push_back(path);
         } else {
             load.refused << QString::fromStdString(QuoteName(error));
+            load.notRead.emplace_back(path, load.refused.back());
             warnings.insert(warnings.begin(), error);
         }
         for (const std::string& warning : warnings) load.problems << QString::fromStdString(QuoteName(warning));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,7 +21,9 @@ namespace tavrel {
 
 struct DatLoad {
     std::shared_ptr<const DatIndex> index;
+    std::vector<std::string> asked;   // the files asked for, in order
     std::vector<std::string> loaded;  // the files that could be read
+    std::vector<std::pair<std::string, QString>> notRead;  // the others, with why
     // Files that could not be read ("FILE:LINE: reason") and games left out
     // of the others, in load order.
     QStringList problems;

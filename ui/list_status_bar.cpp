@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QToolButton>
 
 #include "collections/dat_index.h"
@@ -40,7 +39,7 @@ ListStatusBar::ListStatusBar(QWidget* parent)
     addWidget(counts_);
     addWidget(path_, 1);
     addPermanentWidget(dat_);
-    connect(dat_, &QToolButton::clicked, this, &ListStatusBar::ShowDatDetails);
+    connect(dat_, &QToolButton::clicked, this, &ListStatusBar::DatsClicked);
 }
 
 void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
@@ -94,7 +93,6 @@ void ListStatusBar::ShowDatsLoading(int done, int asked) {
 }
 
 void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, const QStringList& problems) {
-    problems_ = problems;
     QStringList names;
     if (dats != nullptr) {
         for (std::size_t i = 0; i < dats->Dats().size(); ++i) names << QString::fromStdString(dats->DisplayName(i));
@@ -119,20 +117,10 @@ void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, c
                                                  QString::fromStdString(QuoteName(dats->Dats()[same.sameAs].file)));
         }
     }
-    if (!problems.isEmpty()) tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + tr("Click for details.");
+    tip += (tip.isEmpty() ? QString() : QStringLiteral("\n\n")) + tr("Click for the DATs (Ctrl+D).");
     dat_->setToolTip(tip);
     dat_->show();
 }
 
-void ListStatusBar::ShowDatDetails() {
-    if (problems_.isEmpty()) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("DAT files"), tr("Not everything of the DAT files could be read."),
-                                QMessageBox::Ok, window());
-    box->setObjectName(QStringLiteral("datDetails"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setDetailedText(problems_.join(QLatin1Char('\n')));
-    box->setInformativeText(problems_.first());
-    box->open();
-}
 
 }  // namespace tavrel

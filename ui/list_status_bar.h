@@ -2,7 +2,7 @@
 // how many images, checksums and DAT answers of each kind are among them, how
 // many games of each DAT the listing holds, the selected row's path, and
 // the DATs: loading, loaded (names and versions in the tooltip) or a file
-// that could not be read (details on a click).
+// that could not be read; a click on them asks for the DATs dialog.
 #pragma once
 
 #include <QStatusBar>
@@ -42,15 +42,16 @@ public:
     QLabel* PathLabel() const { return path_; }
     QToolButton* DatButton() const { return dat_; }
 
-private:
-    void ShowDatDetails();
+signals:
+    // The DAT area was clicked: the DATs dialog is wanted.
+    void DatsClicked();
 
+private:
     bool below_ = false;
 
     QLabel* counts_;
     QLabel* path_;
     QToolButton* dat_;
-    QStringList problems_;
 };
 
 }  // namespace tavrel

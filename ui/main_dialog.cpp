@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -37,6 +38,7 @@
 #include "listing/tree_walk.h"
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
+#include "ui/dats_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
 #include "ui/list_commands.h"
@@ -237,6 +239,8 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     refreshAction_ = command(tr("List again"), QKeySequence::Refresh, &MainDialog::Refresh);
     refreshAction_->setShortcuts({QKeySequence::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)});
     command(tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &QWidget::close);
+    datsAction_ = command(tr("DATs…"), QKeySequence(Qt::CTRL | Qt::Key_D), &MainDialog::ShowDatsDialog);
+    connect(statusBar_, &ListStatusBar::DatsClicked, this, &MainDialog::ShowDatsDialog);
 
     // Keys are looked at before any control of this window sees them.
     qApp->installEventFilter(this);
@@ -250,7 +254,17 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     }
     LayOut();
 
-    std::vector<std::string> dats = settings_.RememberedDats();
+    // A remembered DAT whose file is gone is said so in the DATs dialog, not
+    // as an error at every start.
+    std::vector<std::string> dats;
+    for (const std::string& remembered : settings_.RememberedDats()) {
+        struct stat st {};
+        if (::stat(remembered.c_str(), &st) != 0 && errno == ENOENT) {
+            goneDats_.push_back(remembered);
+        } else {
+            dats.push_back(remembered);
+        }
+    }
     dats.insert(dats.end(), start.datFiles.begin(), start.datFiles.end());
     dats.insert(dats.end(), start.droppedDats.begin(), start.droppedDats.end());
     rememberDats_ = start.droppedDats;
@@ -333,13 +347,20 @@ void MainDialog::AfterListing() {
     FitColumns();
     list_->scrollToTop();
     list_->horizontalScrollBar()->setValue(0);
-    if (dats_ != nullptr) {
-        gamesFound_ = TallyListedRows().FoundGames();
-    } else {
-        gamesFound_.clear();
-    }
+    TallyFound();
     UpdateCounts();
     UpdateSelectedPath();
+}
+
+void MainDialog::TallyFound() {
+    gamesFound_.clear();
+    romsFound_.clear();
+    if (dats_ != nullptr) {
+        const DatTally tally = TallyListedRows();
+        gamesFound_ = tally.FoundGames();
+        romsFound_ = tally.FoundRoms();
+    }
+    UpdateDatsDialog();
 }
 
 DatTally MainDialog::TallyListedRows() const {
@@ -466,7 +487,8 @@ std::unique_ptr<QMenu> MainDialog::BuildContextMenu() {
     const int first = listSink_->FirstSelectedRow();
     detailsAction_->setEnabled(first >= 0 && model_->CellBytes(first, 1) == "File");
     missingGamesAction_->setEnabled(dats_ != nullptr && !dats_->Dats().empty());
-    menu->addActions({detailsAction_, copyAction_, copyPathAction_, openFolderAction_, saveListAction_, missingGamesAction_});
+    menu->addActions({detailsAction_, copyAction_, copyPathAction_, openFolderAction_, saveListAction_, missingGamesAction_,
+                      datsAction_});
     return menu;
 }
 
@@ -665,25 +687,159 @@ void MainDialog::FillDatColumn() {
             take(read);
         }
     }
-    gamesFound_ = dats_ != nullptr ? TallyListedRows().FoundGames() : std::vector<std::size_t>{};
+    TallyFound();
     UpdateCounts();
 }
 
 void MainDialog::TakeDats(const DatLoad& load) {
     datProgressTimer_->stop();
     for (const QString& problem : load.problems) std::fprintf(stderr, "tavrel: %s\n", problem.toStdString().c_str());
-    // A file that could not be read is not tried again in this session.
+    // A file that could not be read is not tried again in this session; the
+    // DATs dialog says why.
     datFiles_ = load.loaded;
+    for (const auto& [file, why] : load.notRead) {
+        std::erase_if(notReadDats_, [&](const auto& kept) { return kept.first == file; });
+        notReadDats_.emplace_back(file, why);
+    }
+    datProblems_ = load.problems;
     for (const std::string& path : rememberDats_) {
         if (std::find(load.loaded.begin(), load.loaded.end(), path) != load.loaded.end()) settings_.RememberDat(path);
     }
     rememberDats_.clear();
-    if (!load.index->Dats().empty()) {
-        dats_ = load.index;
-        state_.Dats = dats_.get();
-        model_->ShowDatColumn(true);
-    }
+    dats_ = load.index->Dats().empty() ? nullptr : load.index;
+    state_.Dats = dats_.get();
+    model_->ShowDatColumn(dats_ != nullptr);
     statusBar_->ShowDats(dats_.get(), load.refused, load.problems);
+}
+
+void MainDialog::ShowDatsDialog() {
+    if (Busy()) return;
+    if (!datsDialog_) {
+        datsDialog_ = new DatsDialog(this);
+        datsDialog_->setAttribute(Qt::WA_DeleteOnClose);
+        connect(datsDialog_, &DatsDialog::AddFiles, this, &MainDialog::AddDats);
+        connect(datsDialog_, &DatsDialog::RemoveFiles, this, &MainDialog::RemoveDats);
+        UpdateDatsDialog();
+    }
+    datsDialog_->show();
+    datsDialog_->raise();
+    datsDialog_->activateWindow();
+}
+
+void MainDialog::UpdateDatsDialog() {
+    if (datsDialog_) datsDialog_->SetLines(DatLines());
+}
+
+std::vector<DatLine> MainDialog::DatLines() const {
+    const QLocale locale;
+    const auto n = [&](std::uint64_t count) { return locale.toString(static_cast<qulonglong>(count)); };
+    const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes); };
+    // The file asked for that a DAT came from: itself, or the archive it is in.
+    std::vector<std::string> asked = datFiles_;
+    const auto sourceOf = [&](const std::string& file) {
+        for (const std::string& source : asked) {
+            if (file == source || (file.size() > source.size() && file.compare(0, source.size(), source) == 0 &&
+                                   file[source.size()] == '#')) {
+                return source;
+            }
+        }
+        return file;
+    };
+    const auto problemsOf = [&](const std::string& file) {
+        QStringList found;
+        const QString quoted = QString::fromStdString(QuoteName(file));
+        for (const QString& problem : datProblems_) {
+            if (problem.startsWith(quoted + QLatin1Char(':'))) found << problem;
+        }
+        return found;
+    };
+    std::vector<DatLine> lines;
+    std::vector<std::string> shown;
+    if (dats_ != nullptr) {
+        for (std::size_t i = 0; i < dats_->Dats().size(); ++i) {
+            const DatInfo& info = dats_->Dats()[i];
+            DatLine line;
+            line.source = sourceOf(info.file);
+            line.name = text(info.name.empty() ? dats_->DisplayName(i) : info.name);
+            line.version = text(info.version);
+            line.gamesFound = tr("%1 of %2").arg(n(i < gamesFound_.size() ? gamesFound_[i] : 0), n(info.games));
+            line.romsFound = tr("%1 of %2").arg(n(i < romsFound_.size() ? romsFound_[i] : 0), n(info.roms));
+            line.file = PathToText(info.file);
+            const QStringList problems = problemsOf(info.file);
+            if (problems.isEmpty()) {
+                line.state = tr("Read");
+            } else {
+                line.state = tr("Read; %1 games left out: %2").arg(n(info.faultyGames)).arg(problems.first());
+                line.stateDetails = problems.join(QLatin1Char('\n'));
+            }
+            lines.push_back(line);
+            shown.push_back(line.source);
+        }
+        for (const DatIndex::LeftOut& same : dats_->LeftOutDats()) {
+            DatLine line;
+            line.source = sourceOf(same.file);
+            line.file = PathToText(same.file);
+            line.state = tr("Left out: the same DAT as %1").arg(text(dats_->DisplayName(same.sameAs)));
+            lines.push_back(line);
+            shown.push_back(line.source);
+        }
+    }
+    for (const auto& [file, why] : notReadDats_) {
+        DatLine line;
+        line.source = file;
+        line.file = PathToText(file);
+        line.state = tr("Not read: %1").arg(why);
+        lines.push_back(line);
+        shown.push_back(file);
+    }
+    for (const std::string& file : goneDats_) {
+        DatLine line;
+        line.source = file;
+        line.file = PathToText(file);
+        line.state = tr("File gone");
+        lines.push_back(line);
+        shown.push_back(file);
+    }
+    // Asked for and not yet read.
+    for (const std::string& file : datFiles_) {
+        if (std::find(shown.begin(), shown.end(), file) != shown.end()) continue;
+        DatLine line;
+        line.source = file;
+        line.file = PathToText(file);
+        line.state = tr("Reading…");
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void MainDialog::AddDats(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        std::erase_if(notReadDats_, [&](const auto& kept) { return kept.first == file; });
+        std::erase(goneDats_, file);
+    }
+    LoadDroppedDats(files);
+    UpdateDatsDialog();
+}
+
+void MainDialog::RemoveDats(const std::vector<std::string>& sources) {
+    bool loaded = false;
+    for (const std::string& source : sources) {
+        settings_.ForgetDat(source);
+        std::erase(goneDats_, source);
+        std::erase(rememberDats_, source);
+        std::erase_if(notReadDats_, [&](const auto& kept) { return kept.first == source; });
+        const auto at = std::find(datFiles_.begin(), datFiles_.end(), source);
+        if (at != datFiles_.end()) {
+            datFiles_.erase(at);
+            loaded = true;
+        }
+    }
+    if (loaded) {
+        // The DATs left are read into a new index; the DAT column follows.
+        datLoader_->Load(datFiles_);
+        datProgressTimer_->start();
+    }
+    UpdateDatsDialog();
 }
 
 int MainDialog::DropUrls(const QList<QUrl>& urls) {

@@ -105,6 +105,8 @@ public slots:
     void ShowDetails();
     // The listed folder again.
     void Refresh();
+    // The DATs dialog: what is loaded, what is not and why; add, remove.
+    void ShowDatsDialog();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,6 +139,13 @@ private:
     void UpdateCounts();
     void UpdateSelectedPath();
     void OnDatsLoaded(const DatLoad& load);
+    // The DATs asked for are now `files`: remembered as the user changed
+    // them, read again into a new index.
+    void AddDats(const std::vector<std::string>& files);
+    void RemoveDats(const std::vector<std::string>& sources);
+    void TallyFound();
+    std::vector<struct DatLine> DatLines() const;
+    void UpdateDatsDialog();
     void FillDatColumn();
     DigestKeeping KeepForDats() const;
     void TakeDats(const DatLoad& load);
@@ -146,6 +155,11 @@ private:
     std::vector<std::string> datFiles_;  // loaded or being loaded, in order
     std::optional<DatLoad> pendingDats_;  // loaded during work: taken after it
     std::vector<std::size_t> gamesFound_;
+    std::vector<std::size_t> romsFound_;
+    std::vector<std::pair<std::string, QString>> notReadDats_;  // asked for, not read, with why
+    std::vector<std::string> goneDats_;  // remembered, but their file is gone
+    QStringList datProblems_;  // of the last load: files not read, games left out
+    QPointer<class DatsDialog> datsDialog_;
     int withoutHeader_ = 0;  // of the last drop
     std::optional<std::uint64_t> stoppedAfter_;  // entries done when the last work was stopped
     std::vector<std::string> lastDrop_;   // the paths of the drop the rows show
@@ -170,6 +184,7 @@ private:
     QAction* missingGamesAction_;
     QAction* detailsAction_;
     QAction* refreshAction_;
+    QAction* datsAction_;
     class SubfoldersCheckBox* subfolders_;
     QSize firstSize_;
     QRect firstPathBox_;

@@ -58,6 +58,13 @@ void WindowSettings::RememberDat(const std::string& path) {
     settings_.setValue(kDats, items);
 }
 
+void WindowSettings::ForgetDat(const std::string& path) {
+    const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+    QVariantList items = settings_.value(kDats).toList();
+    items.removeIf([&](const QVariant& item) { return item.toByteArray() == bytes; });
+    settings_.setValue(kDats, items);
+}
+
 std::optional<std::string> WindowSettings::LastFolder() const {
     if (!settings_.contains(kLastFolder)) return std::nullopt;
     const QByteArray bytes = settings_.value(kLastFolder).toByteArray();

@@ -22,9 +22,11 @@ public:
     QMap<int, int> ColumnWidths() const;
     void SetColumnWidth(int column, int width);
 
-    // DAT files dropped on the window, loaded again at each start.
+    // DAT files dropped on the window or added in its DATs dialog, loaded
+    // again at each start.
     std::vector<std::string> RememberedDats() const;
     void RememberDat(const std::string& path);
+    void ForgetDat(const std::string& path);
 
     // The folder listed when the window was last closed, as bytes.
     std::optional<std::string> LastFolder() const;

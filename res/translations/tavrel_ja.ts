@@ -36,6 +36,61 @@
     </message>
 </context>
 <context>
+    <name>tavrel::DatsDialog</name>
+    <message>
+        <source>&amp;Add…</source>
+        <translation>追加(&amp;A)…</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>削除(&amp;R)</translation>
+    </message>
+    <message>
+        <source>DAT files</source>
+        <translation>DAT ファイル</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>バージョン</translation>
+    </message>
+    <message>
+        <source>Games found</source>
+        <translation>見つかったゲーム</translation>
+    </message>
+    <message>
+        <source>Roms found</source>
+        <translation>見つかった ROM</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状態</translation>
+    </message>
+    <message>
+        <source>Added and removed DATs are remembered at once. DATs given with --dat or kept in ~/.local/share/tavrel/dats are loaded again at the next start.</source>
+        <translation>追加・削除した DAT はすぐに記憶されます。--dat で指定した DAT と ~/.local/share/tavrel/dats にある DAT は、次の起動時にまた読み込まれます。</translation>
+    </message>
+    <message>
+        <source>Add DAT files</source>
+        <translation>DAT ファイルを追加</translation>
+    </message>
+    <message>
+        <source>DAT files (*.dat *.xml *.zip)</source>
+        <translation>DAT ファイル (*.dat *.xml *.zip)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>すべてのファイル (*)</translation>
+    </message>
+</context>
+<context>
     <name>tavrel::HeaderDetailsDialog</name>
     <message>
         <source>Layout</source>
@@ -133,18 +188,6 @@
         <translation>DAT %1 件</translation>
     </message>
     <message>
-        <source>Click for details.</source>
-        <translation>クリックで詳細を表示します。</translation>
-    </message>
-    <message>
-        <source>DAT files</source>
-        <translation>DAT ファイル</translation>
-    </message>
-    <message>
-        <source>Not everything of the DAT files could be read.</source>
-        <translation>DAT ファイルの一部を読めませんでした。</translation>
-    </message>
-    <message>
         <source>%1: left out, the same DAT as %2</source>
         <translation>%1: %2 と同じDATのため読み込みません</translation>
     </message>
@@ -155,6 +198,10 @@
     <message>
         <source>%1 of %2 games of %3 in this folder and below</source>
         <translation>%3 の %2 ゲーム中 %1 ゲームあり (このフォルダ以下)</translation>
+    </message>
+    <message>
+        <source>Click for the DATs (Ctrl+D).</source>
+        <translation>クリックで DAT 一覧 (Ctrl+D)。</translation>
     </message>
 </context>
 <context>
@@ -242,6 +289,38 @@
     <message>
         <source>No file manager could open the folder. Its path:</source>
         <translation>フォルダを開けるファイルマネージャがありません。フォルダのパス:</translation>
+    </message>
+    <message>
+        <source>DATs…</source>
+        <translation>DAT 一覧…</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 中 %1</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>読み込み済み</translation>
+    </message>
+    <message>
+        <source>Read; %1 games left out: %2</source>
+        <translation>読み込み済み。%1 ゲームを除外: %2</translation>
+    </message>
+    <message>
+        <source>Left out: the same DAT as %1</source>
+        <translation>除外: %1 と同じ DAT</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>読み込めません: %1</translation>
+    </message>
+    <message>
+        <source>File gone</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>Reading…</source>
+        <translation>読み込み中…</translation>
     </message>
 </context>
 <context>
