@@ -38,6 +38,7 @@
 #include "listing/tree_walk.h"
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
+#include "ui/column_menu.h"
 #include "ui/dats_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
@@ -157,6 +158,7 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     list_->setGeometry(units.Rect(0, 47, 470, 266));
     connect(list_, &ResultListView::ColumnWidthChosen, this,
             [this](int column, int width) { settings_.SetColumnWidth(column, width); });
+    new ColumnMenu(list_, &settings_, this);
 
     chooseButton_->setObjectName(QStringLiteral("chooseButton"));
     chooseButton_->setGeometry(units.Rect(281, 25, 29, 15));

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "common/code_page_932.h"
+#include "ui/column_help.h"
 
 namespace tavrel {
 
@@ -149,6 +150,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_) return {};
     if (role == Qt::DisplayRole) return QString::fromLatin1(kColumnTitles[section]);
+    if (role == Qt::ToolTipRole) return ColumnHelp(section);
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::InitialSortOrderRole) return static_cast<int>(Qt::AscendingOrder);
     return {};

@@ -28,6 +28,7 @@ public:
     // Widths the user dragged; they win over fitted widths from then on.
     void SetUserWidths(const QMap<int, int>& widths);
     const QMap<int, int>& UserWidths() const { return userWidths_; }
+    void ClearUserWidths() { userWidths_.clear(); }
     // Makes every column from Type on at least as wide as its longest text
     // among the rows (never under 75 px, at most `cap` px), except the
     // columns the user sized.

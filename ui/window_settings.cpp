@@ -7,6 +7,8 @@ namespace tavrel {
 namespace {
 const QString kGeometry = QStringLiteral("window/geometry");
 const QString kColumnWidths = QStringLiteral("window/columnWidths");
+const QString kColumnOrder = QStringLiteral("window/columnOrder");
+const QString kHiddenColumns = QStringLiteral("window/hiddenColumns");
 const QString kLastFolder = QStringLiteral("listing/lastFolder");
 const QString kDats = QStringLiteral("dats/remembered");
 }  // namespace
@@ -37,6 +39,28 @@ void WindowSettings::SetColumnWidth(int column, int width) {
     QStringList items;
     for (auto it = widths.cbegin(); it != widths.cend(); ++it) items << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
     settings_.setValue(kColumnWidths, items);
+}
+
+void WindowSettings::ClearColumnWidths() { settings_.remove(kColumnWidths); }
+
+QStringList WindowSettings::ColumnOrder() const { return settings_.value(kColumnOrder).toStringList(); }
+
+void WindowSettings::SetColumnOrder(const QStringList& titles) {
+    if (titles.isEmpty()) {
+        settings_.remove(kColumnOrder);
+    } else {
+        settings_.setValue(kColumnOrder, titles);
+    }
+}
+
+QStringList WindowSettings::HiddenColumns() const { return settings_.value(kHiddenColumns).toStringList(); }
+
+void WindowSettings::SetHiddenColumns(const QStringList& titles) {
+    if (titles.isEmpty()) {
+        settings_.remove(kHiddenColumns);
+    } else {
+        settings_.setValue(kHiddenColumns, titles);
+    }
 }
 
 std::vector<std::string> WindowSettings::RememberedDats() const {

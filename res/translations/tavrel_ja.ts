@@ -36,6 +36,104 @@
     </message>
 </context>
 <context>
+    <name>tavrel::ColumnHelp</name>
+    <message>
+        <source>The file&apos;s name; an archive&apos;s member as archive#member, and with Include subfolders its path below the listed folder. This column&apos;s width is fixed.</source>
+        <translation>ファイル名。アーカイブ内のファイルは アーカイブ#ファイル、サブフォルダを含めるときは一覧のフォルダからのパス。この列の幅は固定です。</translation>
+    </message>
+    <message>
+        <source>File (an image with a cartridge header) or Folder.</source>
+        <translation>File (カートリッジヘッダのあるイメージ) または Folder。</translation>
+    </message>
+    <message>
+        <source>The file&apos;s size in bytes, a copier header included.</source>
+        <translation>ファイルのバイト数 (コピー機ヘッダを含む)。</translation>
+    </message>
+    <message>
+        <source>How the file holds the ROM: BIN (as it runs), SMD (16 KiB blocks, odd bytes first) or MD (two halves), with or without a 512-byte copier header in front.</source>
+        <translation>ROM の格納形式: BIN (そのまま)、SMD (16 KiB ブロック、奇数バイトが先)、MD (前後半に分割)。先頭に 512 バイトのコピー機ヘッダがあるかどうか。</translation>
+    </message>
+    <message>
+        <source>The system name at ROM offset 0x100, such as SEGA MEGA DRIVE, SEGA GENESIS or SEGA 32X.</source>
+        <translation>ROM オフセット 0x100 のシステム名 (SEGA MEGA DRIVE、SEGA GENESIS、SEGA 32X など)。</translation>
+    </message>
+    <message>
+        <source>The domestic (Japanese) title at 0x120, read as Shift-JIS.</source>
+        <translation>0x120 の国内 (日本語) タイトル。Shift-JIS として読みます。</translation>
+    </message>
+    <message>
+        <source>The overseas title at 0x150.</source>
+        <translation>0x150 の海外タイトル。</translation>
+    </message>
+    <message>
+        <source>The copyright line at 0x110: (C), the maker&apos;s code, year and month; a T- code is followed by (code=maker), Unknown when the code is not known.</source>
+        <translation>0x110 の著作権表示: (C)、メーカーコード、年と月。T- コードのあとに (コード=メーカー)、不明なコードは Unknown。</translation>
+    </message>
+    <message>
+        <source>The product type at 0x180: GM(Game), AI(Education); any other type shows as (Unkonw).</source>
+        <translation>0x180 の製品種別: GM(Game)、AI(Education)。それ以外は (Unkonw) と表示します。</translation>
+    </message>
+    <message>
+        <source>The product code and revision at 0x183, such as T-48073 -00; DATs know many games by it.</source>
+        <translation>0x183 の製品コードと版 (T-48073 -00 など)。多くのゲームは DAT でもこのコードで分かります。</translation>
+    </message>
+    <message>
+        <source>The devices the game supports, from the letters at 0x190 (J Joypad, 6 6-button Joypad, M Mega Mouse, C CD-ROM...); No Information when there are none.</source>
+        <translation>0x190 の文字から分かる対応デバイス (J Joypad、6 6-button Joypad、M Mega Mouse、C CD-ROM など)。ないときは No Information。</translation>
+    </message>
+    <message>
+        <source>The ROM&apos;s size by its start and end at 0x1A0; (Size Mismatch) when the file&apos;s size, without a copier header, differs.</source>
+        <translation>0x1A0 の開始・終了アドレスによる ROM サイズ。ファイルサイズ (コピー機ヘッダを除く) と違うときは (Size Mismatch)。</translation>
+    </message>
+    <message>
+        <source>The work RAM&apos;s size by its start and end at 0x1A8.</source>
+        <translation>0x1A8 の開始・終了アドレスによるワーク RAM のサイズ。</translation>
+    </message>
+    <message>
+        <source>The backup RAM at 0x1B0: RA and its two type bytes in hex; No Information without.</source>
+        <translation>0x1B0 のバックアップ RAM: RA と 2 つの種別バイト (16 進)。ないときは No Information。</translation>
+    </message>
+    <message>
+        <source>The backup RAM&apos;s size by its start and end at 0x1B4.</source>
+        <translation>0x1B4 の開始・終了アドレスによるバックアップ RAM のサイズ。</translation>
+    </message>
+    <message>
+        <source>The modem field at 0x1BC; No Support when it is blank.</source>
+        <translation>0x1BC のモデム欄。空白なら No Support。</translation>
+    </message>
+    <message>
+        <source>The memo at 0x1C8.</source>
+        <translation>0x1C8 のメモ。</translation>
+    </message>
+    <message>
+        <source>The regions at 0x1F0, by letter (J Japan, U USA, E Europe, A Asia...) or by name; No Information when blank.</source>
+        <translation>0x1F0 の地域。文字 (J Japan、U USA、E Europe、A Asia など) または名前で。空白なら No Information。</translation>
+    </message>
+    <message>
+        <source>The checksum at 0x18E against the 16-bit sum of the ROM from 0x200: Ok(sum), or Bad(stored,CALC = computed(difference)). Details (Alt+Return) says what to write.</source>
+        <translation>0x18E のチェックサムと、0x200 からの ROM の 16 ビット和の比較: Ok(和)、または Bad(記録値,CALC = 計算値(差))。書き込むべき値は詳細 (Alt+Return) に。</translation>
+    </message>
+    <message>
+        <source>The CRC-16 of the whole file, as it is stored.</source>
+        <translation>ファイル全体 (格納されたまま) の CRC-16。</translation>
+    </message>
+    <message>
+        <source>The CRC-32 of the whole file, as it is stored (DATs give the CRC-32 of the ROM as it runs, which the DAT column compares).</source>
+        <translation>ファイル全体 (格納されたまま) の CRC-32。DAT が示すのは実行時の形の ROM の CRC-32 で、DAT 列はそれを比べます。</translation>
+    </message>
+    <message>
+        <source>What the DATs say of the ROM as it runs: Ok(game), Baddump(game), Overdump(game) (a good dump with padding or a mirror after it), Unknown(starts with game), Unknown(serial ...: game) when only the product code matches, or Unknown.</source>
+        <translation>実行時の形の ROM について DAT が示すこと: Ok(ゲーム)、Baddump(ゲーム)、Overdump(ゲーム) (正しいダンプのあとに埋め草かミラー)、Unknown(starts with ゲーム)、製品コードだけが合うときは Unknown(serial ...: ゲーム)、または Unknown。</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::ColumnMenu</name>
+    <message>
+        <source>Reset columns</source>
+        <translation>列を元に戻す</translation>
+    </message>
+</context>
+<context>
     <name>tavrel::DatsDialog</name>
     <message>
         <source>&amp;Add…</source>
