@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     tavrel::WindowStart start;
     if (!dat.empty()) start.datFiles = {dat};
     tavrel::MainDialog window(folder, nullptr, start);
+    window.show();
+    while (!window.FirstListingDone() || window.Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double seconds = static_cast<double>(listing.nsecsElapsed()) / 1e9;
     if (!dat.empty()) {
         // The DAT is read on its own thread: the window turns on meanwhile.

@@ -63,6 +63,7 @@ std::vector<JudgedRow> JudgeByReading(const std::string& listedFolder, const std
         if (added) entries.push_back(entry);
         at->second.push_back(&image);
     }
+    if (progress != nullptr) progress->AddToTotal(entries.size());
     std::vector<JudgedRow> judged;
     FolderState state;
     state.Dats = &dats;

@@ -29,6 +29,7 @@ int HandleDroppedFiles(FolderState& state, RowSink& sink, const std::vector<std:
                        int* withoutHeader) {
     ReplacingSink rows(sink);
     if (withoutHeader != nullptr) *withoutHeader = 0;
+    if (progress != nullptr) progress->AddToTotal(paths.size());
     for (const std::string& path : paths) {
         if (cancel != nullptr && Cancelled(*cancel)) break;
         if (progress != nullptr) progress->Reading(path);

@@ -247,18 +247,27 @@ void ScanWorker(FolderState& state, DirectoryEnumerator& directories, RowSink& s
     sink.DeleteAllRows();
     if (folder.find('/') != std::string::npos) sink.AppendRow(MakeParentRow());
 
+    const auto analysed = [&](const DirectoryEntry& entry) {
+        return entry.attributes == kAttrArchive || entry.attributes == (kAttrArchive | kAttrReadOnly);
+    };
+    // The first pass makes the folder rows and counts what the second has
+    // to examine.
+    std::uint64_t files = 0;
     RunPass(directories, folder, cancel, [&](const DirectoryEntry& entry, const DirectoryPass&) {
         if (entry.name == "." || entry.name == "..") return;
         if (entry.attributes == kAttrDirectory || entry.attributes == (kAttrDirectory | kAttrReadOnly)) {
             sink.AppendRow(MakeFolderRow(entry.name));
-            if (progress != nullptr) progress->EntryDone();
+            if (progress != nullptr) {
+                progress->AddToTotal(1);
+                progress->EntryDone();
+            }
+        } else if (analysed(entry)) {
+            ++files;
         }
     });
+    if (progress != nullptr) progress->AddToTotal(files);
 
     if (!Cancelled(cancel)) {
-        const auto analysed = [&](const DirectoryEntry& entry) {
-            return entry.attributes == kAttrArchive || entry.attributes == (kAttrArchive | kAttrReadOnly);
-        };
         const auto unexamined = [&](const DirectoryEntry& entry) {
             if (entry.error != 0 && cannotExamine && entry.name != "." && entry.name != "..") {
                 cannotExamine(JoinFolderPath(folder, entry.name), std::strerror(entry.error));

@@ -61,6 +61,8 @@ void WalkTree(const std::string& top, const std::string& prefix, RowSink& sink, 
     };
     const auto stopped = [&] { return walk.cancel != nullptr && Cancelled(*walk.cancel); };
     const auto below = [&](const std::string& relative) { return relative.empty() ? prefix : prefix + relative + "/"; };
+    // How many entries a tree holds is known only once it is walked.
+    if (walk.progress != nullptr) walk.progress->OpenEnded();
     // One pool of workers for the whole walk.
     AnalysisPool pool(walk.jobs > 1 ? walk.jobs : 0);
     std::set<std::pair<dev_t, ino_t>> seen;

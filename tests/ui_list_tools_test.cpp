@@ -83,7 +83,7 @@ protected:
         return names;
     }
 
-    static QString Counts(const MainDialog& window) { return window.StatusBar()->CountsLabel()->text(); }
+    static QString Counts(const MainDialog& window) { return window.StatusBar()->CountsText(); }
 
     // A DAT named "Set" holding Game A (a.bin, found in the folder) and the
     // missing Game B and Game C.
@@ -132,7 +132,7 @@ TEST_F(ListTools, FilterNarrowsWhatIsShown) {
     EXPECT_TRUE(filter->hasFocus());
     QTest::keyClicks(filter, QStringLiteral("32x"));  // b.32x's system id is "SEGA 32X"
     EXPECT_EQ(Shown(*window), (Names{"..", "sub", "b.32x"}));
-    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("3 of 4 rows · 1 images"))) << Counts(*window).toStdString();
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("3 of 4 rows · 1 image"))) << Counts(*window).toStdString();
     QTest::keyClick(filter, Qt::Key_Return);
     EXPECT_TRUE(list->hasFocus()) << "Enter gives the list the focus";
 
@@ -197,7 +197,7 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
 
     // After a drop the counts are the dropped files'.
     Drop(*window, {Url("b.32x")});
-    EXPECT_EQ(Counts(*window), QStringLiteral("1 of 1 rows · 1 images · checksum Ok 1, Bad 0 · "
+    EXPECT_EQ(Counts(*window), QStringLiteral("1 of 1 row · 1 image · checksum Ok 1, Bad 0 · "
                                               "DAT Ok 0, Overdump 0, Unknown 1 · 0 of 3 games of Set (2024-12) here"));
 
     // A DAT that cannot be read: its FILE:LINE: reason in the bar, the
@@ -482,6 +482,7 @@ TEST_F(ListTools, FilesGivenAtStartShowAtOnce) {
     start.drop = {folder + "/b.32x", folder + "/notes.txt"};
     start.droppedDats = {WriteDat()};
     MainDialog window(folder, &counted, start);
+    Show(window);
     EXPECT_EQ(Column0(window), (Names{folder + "/b.32x"}));
     EXPECT_EQ(entries, 0) << "no folder was listed";
     EXPECT_EQ(window.State().CurrentFolder, folder);
@@ -493,6 +494,7 @@ TEST_F(ListTools, FilesGivenAtStartShowAtOnce) {
     WindowStart none;
     none.drop = {folder + "/notes.txt"};
     MainDialog listed(folder, nullptr, none);
+    Show(listed);
     EXPECT_EQ(Column0(listed), (Names{"..", "sub", "a.bin", "b.32x"}));
 }
 
@@ -800,6 +802,60 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
     QTest::keyClick(list->List(), Qt::Key_Delete);
     EXPECT_TRUE(lines(list).empty());
     EXPECT_TRUE(WindowSettings().RememberedDats().empty());
+}
+
+// The counts read in either language: plural forms, the locale's digit
+// grouping, cut with "…" when the window is narrow (whole in the tooltip),
+// and gone as soon as a new listing starts.
+TEST_F(ListTools, CountsReadInEitherLanguage) {
+    const QLocale kept;
+    const auto rows = [](MainDialog& window, int count) {
+        tavrel::InfoRow info{};
+        std::snprintf(info.CheckSum, sizeof info.CheckSum, "Ok(1)");
+        std::vector<StoredRow> made;
+        for (int i = 0; i < count; ++i) made.push_back(StoredRow::From(MakeFileRow("x" + std::to_string(i) + ".bin", info)));
+        window.Model()->AppendRows(std::move(made));
+        ASSERT_TRUE(WaitUntil([&] { return window.Model()->rowCount() > count && !Counts(window).startsWith(QStringLiteral("2 ")) &&
+                                           !Counts(window).startsWith(QStringLiteral("4 ")); }));
+    };
+
+    English();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    HeldAtThirdEntry entries;
+    auto window = Open(&entries);
+    TypeFolder(*window, QString::fromStdString(folder + "/sub"), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+    EXPECT_EQ(Counts(*window), QStringLiteral("2 of 2 rows · 1 image · checksum Ok 1, Bad 0"));
+    rows(*window, 1500);
+    EXPECT_EQ(Counts(*window), QStringLiteral("1,502 of 1,502 rows · 1,501 images · checksum Ok 1,501, Bad 0"));
+    window->resize(window->minimumWidth(), window->height());
+    QApplication::processEvents();
+    QLabel* label = window->StatusBar()->CountsLabel();
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << label->text().toStdString();
+    EXPECT_LT(label->text().size(), Counts(*window).size());
+    EXPECT_EQ(label->toolTip(), Counts(*window));
+
+    // A new listing clears the last one's counts at once.
+    QString duringListing;
+    entries.held = true;
+    RunWhen look([&] { return ProgressShown(*window); }, [&] {
+        duringListing = Counts(*window);
+        entries.held = false;
+    });
+    TypeFolder(*window, QString::fromStdString(folder), Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return look.done && !window->Busy(); }));
+    EXPECT_EQ(duringListing, QStringLiteral("Listing…"));
+    EXPECT_EQ(Counts(*window), QStringLiteral("4 of 4 rows · 2 images · checksum Ok 2, Bad 0"));
+    window.reset();
+
+    language.reset();
+    language = std::make_unique<Translations>(QStringList{QStringLiteral("ja-JP")});
+    QLocale::setDefault(QLocale(QStringLiteral("ja_JP")));
+    window = Open();
+    EXPECT_EQ(Counts(*window), QStringLiteral("4 行中 4 行 · イメージ 2 · チェックサム Ok 2、Bad 0"));
+    rows(*window, 1500);
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("1,504 行中 1,504 行 · イメージ 1,502"))) << Counts(*window).toStdString();
+    QLocale::setDefault(kept);
 }
 
 // "Include subfolders" lists the whole tree as the report tool's -r does,

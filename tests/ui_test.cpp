@@ -1,15 +1,48 @@
 // The main window's behaviour, driven through real events.
+#include <QScreen>
+
 #include "tests/ui_window_fixture.h"
+#include "ui/dialog_units.h"
 
 namespace tavrel {
 namespace {
 
 using namespace uitest;
 
-TEST_F(Window, FirstListingBeforeTheWindowIsShown) {
-    ProgressShows shows;
-    MainDialog window(folder);
-    EXPECT_FALSE(window.isVisible());
+// The window shows at once, at two thirds of the screen at least its first
+// size; its first listing runs after, the progress dialog over it counting
+// the entries done of those the folder holds.
+TEST_F(Window, TheWindowShowsBeforeItsFirstListing) {
+    std::atomic<int> passes{0};
+    std::atomic<bool> held{true};
+    testing::HookedEnumerator entries;
+    entries.beforeNext = [&](int call) {
+        if (call == 1) ++passes;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (passes == 2 && call == 3 && held && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    MainDialog window(folder, &entries);
+    EXPECT_EQ(window.Model()->rowCount(), 0) << "nothing is listed before the window shows";
+    EXPECT_EQ(window.PathBox()->text().toStdString(), folder);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window.width(), screen.width() * 2 / 3 - 1);
+    EXPECT_GE(window.width(), DialogUnits(window.font()).Size(470, 313).width());
+    // What the progress dialog says, seen from the listing's own loop.
+    QString counted;
+    bool windowShown = false;
+    RunWhen look([&] { return ProgressShown(window) && passes == 2; }, [&] {
+        windowShown = window.isVisible();
+        QTest::qWait(150);  // a refresh of the count
+        counted = window.ActiveProgressDialog()->findChild<QLabel*>(QStringLiteral("countLabel"))->text();
+        held = false;
+    });
+    window.show();
+    ASSERT_TRUE(WaitUntil([&] { return look.done; }));
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(counted, QStringLiteral("4 件中 1 件"));
+    ASSERT_TRUE(WaitUntil([&] { return window.FirstListingDone() && !window.Busy(); }));
     EXPECT_EQ(Column0(window), (Names{"..", "sub", "a.bin", "b.32x"}));
     std::vector<int> images;
     for (int row = 0; row < window.Model()->rowCount(); ++row) images.push_back(window.Model()->ImageOf(row));
@@ -18,8 +51,6 @@ TEST_F(Window, FirstListingBeforeTheWindowIsShown) {
     EXPECT_EQ(window.State().ListedFolder, folder);
     EXPECT_EQ(window.Model()->CellText(3, 5), QStringLiteral("セガ"));
     EXPECT_EQ(window.Model()->data(window.Model()->index(2, 0), Qt::DecorationRole).value<QIcon>().isNull(), false);
-    EXPECT_FALSE(window.Busy());
-    EXPECT_EQ(shows.count, 0) << "a listing this quick shows no progress dialog";
 }
 
 TEST_F(Window, LayoutTitlesAndColumns) {
@@ -313,10 +344,10 @@ TEST_F(Window, DatFilesAddTheDatColumn) {
     auto plain = Open();
     EXPECT_EQ(plain->Model()->columnCount(), 21) << "no DAT, no DAT column";
     Drop(*plain, {QUrl::fromLocalFile(QString::fromStdString(dat))});
-    // The DAT is read in the background, then the folder is listed again.
+    // The DAT is read in the background, then its column filled.
     ASSERT_TRUE(WaitUntil([&] { return plain->Model()->columnCount() == 22 && !plain->Busy(); }));
     EXPECT_EQ(plain->Model()->headerData(21, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("DAT"));
-    EXPECT_EQ(Column0(*plain), (Names{"..", "sub", "a.bin", "b.32x"})) << "the folder is listed again";
+    EXPECT_EQ(Column0(*plain), (Names{"..", "sub", "a.bin", "b.32x"}));
     EXPECT_EQ(plain->Model()->CellText(2, 21), QStringLiteral("Ok(Game A)"));
     EXPECT_EQ(plain->Model()->CellText(3, 21), QStringLiteral("Unknown"));
     EXPECT_EQ(WindowSettings().RememberedDats(), (std::vector<std::string>{dat}));
@@ -329,7 +360,8 @@ TEST_F(Window, DatFilesAddTheDatColumn) {
     WindowStart start;
     start.datFiles = {bad};
     MainDialog next(folder, nullptr, start);
-    EXPECT_EQ(next.Model()->columnCount(), 21) << "the first rows come before the DATs";
+    Show(next);
+    EXPECT_EQ(Column0(next), (Names{"..", "sub", "a.bin", "b.32x"}));
     ASSERT_TRUE(WaitUntil([&] { return next.Model()->columnCount() == 22 && !next.Busy() && !next.DatsLoading(); }));
     EXPECT_EQ(next.Model()->CellText(2, 21), QStringLiteral("Ok(Game A)"));
 }
@@ -516,6 +548,7 @@ TEST_F(Window, BadNamesAndBytesShowReadably) {
     fields.domesticTitle = "A\xA0" "B\xFD\x80";  // single bytes code page 932 keeps apart
     names.Write("title.bin", testing::MakeRom(0x1000, fields));
     MainDialog window(names.path().string());
+    Show(window);
     EXPECT_EQ(window.Model()->CellText(1, 0), QStringLiteral("bad\uFFFD.bin"));
     EXPECT_EQ(window.Model()->CellText(2, 0), QStringLiteral("new\u240Aline.bin"));
     EXPECT_EQ(window.Model()->CellText(3, 0), QStringLiteral("tab\u2409here.bin"));

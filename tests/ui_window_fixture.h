@@ -181,10 +181,16 @@ protected:
 
     std::unique_ptr<MainDialog> Open(DirectoryEnumerator* directories = nullptr, const std::string& start = "") {
         auto window = std::make_unique<MainDialog>(start.empty() ? folder : start, directories);
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        Show(*window);
         return window;
+    }
+
+    // Shows the window and waits for its first listing.
+    static void Show(MainDialog& window) {
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(WaitUntil([&] { return window.FirstListingDone() && !window.Busy(); }));
     }
 
     static Names Column0(const MainDialog& window) {

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     tavrel::MainDialog window(argv[1]);
+    window.show();
+    while (!window.FirstListingDone() || window.Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     std::printf("listed %d rows\n", window.Model()->rowCount());
     QList<QUrl> urls;
     for (int i = 2; i < argc; ++i) urls << QUrl::fromLocalFile(QFile::decodeName(argv[i]));

@@ -1,6 +1,7 @@
 #include "ui/list_status_bar.h"
 
 #include <QLabel>
+#include "ui/elided_label.h"
 #include <QLocale>
 #include <QToolButton>
 
@@ -22,11 +23,10 @@ bool StartsWith(std::string_view text, std::string_view start) { return text.sub
 }  // namespace
 
 ListStatusBar::ListStatusBar(QWidget* parent)
-    : QStatusBar(parent), counts_(new QLabel(this)), path_(new QLabel(this)), dat_(new QToolButton(this)) {
+    : QStatusBar(parent), counts_(new ElidedLabel(this)), path_(new QLabel(this)), dat_(new QToolButton(this)) {
     setObjectName(QStringLiteral("statusBar"));
     setSizeGripEnabled(false);
     counts_->setObjectName(QStringLiteral("countsLabel"));
-    counts_->setTextFormat(Qt::PlainText);
     path_->setObjectName(QStringLiteral("pathLabel"));
     path_->setTextFormat(Qt::PlainText);
     path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -36,7 +36,9 @@ ListStatusBar::ListStatusBar(QWidget* parent)
     dat_->setAutoRaise(true);
     dat_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     dat_->hide();
-    addWidget(counts_);
+    // The counts come first and give way (elided, whole in their tooltip)
+    // when the window is narrow; the path takes what is left.
+    addWidget(counts_, 3);
     addWidget(path_, 1);
     addPermanentWidget(dat_);
     connect(dat_, &QToolButton::clicked, this, &ListStatusBar::DatsClicked);
@@ -63,8 +65,8 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
     const auto n = [&](std::uint64_t count) { return locale.toString(static_cast<qulonglong>(count)); };
     QStringList parts;
     if (!note.isEmpty()) parts << note;
-    parts << tr("%1 of %2 rows").arg(n(shown.rowCount()), n(listed.rowCount()));
-    parts << tr("%1 images").arg(n(images));
+    parts << tr("%1 of %Ln rows", nullptr, listed.rowCount()).arg(n(shown.rowCount()));
+    parts << tr("%Ln images", nullptr, images);
     parts << tr("checksum Ok %1, Bad %2").arg(n(sumOk), n(sumBad));
     if (withoutHeader > 0) parts << tr("files without a cartridge header: %1").arg(n(withoutHeader));
     if (dats != nullptr && !dats->Dats().empty()) {
@@ -72,14 +74,23 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
         if (baddump > 0) verdicts += tr(", Baddump %1").arg(n(baddump));
         parts << verdicts;
         for (std::size_t i = 0; i < dats->Dats().size() && i < games.size(); ++i) {
-            parts << (below_ ? tr("%1 of %2 games of %3 in this folder and below") : tr("%1 of %2 games of %3 here"))
-                         .arg(n(games[i]), n(dats->Dats()[i].games), QString::fromStdString(dats->DisplayName(i)));
+            const int inDat = static_cast<int>(dats->Dats()[i].games);
+            parts << (below_ ? tr("%1 of %Ln games of %2 in this folder and below", nullptr, inDat)
+                             : tr("%1 of %Ln games of %2 here", nullptr, inDat))
+                         .arg(n(games[i]), QString::fromStdString(dats->DisplayName(i)));
         }
     }
-    const QString text = parts.join(QStringLiteral(" · "));
-    counts_->setText(text);
-    counts_->setToolTip(text);  // whole, where the window is too narrow for it
+    counts_->SetFullText(parts.join(QStringLiteral(" · ")));
 }
+
+void ListStatusBar::ShowListing() {
+    counts_->SetFullText(tr("Listing…"));
+    ShowSelectedPath({});
+}
+
+QLabel* ListStatusBar::CountsLabel() const { return counts_; }
+
+QString ListStatusBar::CountsText() const { return counts_->FullText(); }
 
 void ListStatusBar::ShowSelectedPath(const QString& path) {
     path_->setText(path);
@@ -100,9 +111,10 @@ void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, c
     if (!refused.isEmpty()) {
         dat_->setText(tr("DAT not read: %1").arg(refused.first()));
     } else if (!problems.isEmpty()) {
-        dat_->setText(tr("%1 DATs, %2 games left out").arg(names.size()).arg(problems.size()));
+        dat_->setText(tr("%Ln DATs", nullptr, static_cast<int>(names.size())) + QStringLiteral(", ") +
+                      tr("%Ln games left out", nullptr, static_cast<int>(problems.size())));
     } else if (!names.isEmpty()) {
-        dat_->setText(names.size() == 1 ? names.first() : tr("%1 DATs").arg(names.size()));
+        dat_->setText(names.size() == 1 ? names.first() : tr("%Ln DATs", nullptr, static_cast<int>(names.size())));
     } else {
         dat_->hide();
         return;

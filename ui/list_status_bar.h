@@ -30,6 +30,8 @@ public:
     void ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
                     const std::vector<std::size_t>& games, int withoutHeader = 0, const QString& note = {});
     void ShowSelectedPath(const QString& path);
+    // A listing has started: the counts of the last are gone.
+    void ShowListing();
     // Whether the rows counted are of the folder alone or of it and below.
     void SetBelow(bool below) { below_ = below; }
 
@@ -38,7 +40,9 @@ public:
     void ShowDatsLoading(int done, int asked);
     void ShowDats(const DatIndex* dats, const QStringList& refused, const QStringList& problems);
 
-    QLabel* CountsLabel() const { return counts_; }
+    QLabel* CountsLabel() const;
+    // The counts whole, however narrow the label shows them.
+    QString CountsText() const;
     QLabel* PathLabel() const { return path_; }
     QToolButton* DatButton() const { return dat_; }
 
@@ -49,7 +53,7 @@ signals:
 private:
     bool below_ = false;
 
-    QLabel* counts_;
+    class ElidedLabel* counts_;
     QLabel* path_;
     QToolButton* dat_;
 };

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -248,9 +249,12 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     qApp->installEventFilter(this);
 
     if (!restoreGeometry(settings_.Geometry())) {
+        // A first run: about two thirds of the screen, never under the first
+        // layout's size.
         resize(firstSize_);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
+            resize(std::max(firstSize_.width(), area.width() * 2 / 3), std::max(firstSize_.height(), area.height() * 2 / 3));
             move(area.center() - QPoint(width() / 2, height() / 2));
         }
     }
@@ -271,9 +275,25 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     dats.insert(dats.end(), start.droppedDats.begin(), start.droppedDats.end());
     rememberDats_ = start.droppedDats;
     LoadDats(dats);
+    // The first listing runs once the window shows, its progress over it.
     state_.CurrentFolder = startFolder;
-    if (start.drop.empty() || DropPaths(start.drop) == 0) navigator_.Start(startFolder);
+    startFolder_ = startFolder;
+    startDrop_ = start.drop;
+    pathBox_->setText(PathToText(startFolder));
     pathBox_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (firstListingAsked_) return;
+    firstListingAsked_ = true;
+    QTimer::singleShot(0, this, &MainDialog::ListFirst);
+}
+
+void MainDialog::ListFirst() {
+    if (startDrop_.empty() || DropPaths(startDrop_) == 0) navigator_.Start(startFolder_);
+    startDrop_.clear();
+    firstListingDone_ = true;
 }
 
 MainDialog::~MainDialog() {
@@ -319,6 +339,7 @@ void MainDialog::ScanCurrentFolder() {
     const bool below = subfolders_->isChecked();
     statusBar_->SetBelow(below);
     state_.KeepDigests = KeepForDats();
+    statusBar_->ShowListing();
     RunInBackground([this, below](const CancelFlag& cancel, ScanProgress& progress) {
         if (!below) {
             ScanWorker(state_, *directories_, *workerSink_, cancel, &progress, {}, AnalysisPool::MachineSize());
@@ -377,11 +398,15 @@ DatTally MainDialog::TallyListedRows() const {
 
 void MainDialog::UpdateCounts() {
     countTimer_->stop();
+    // Rows coming in during work are not counted: the status bar says the
+    // work runs until its rows are whole.
+    if (Busy()) return;
     // What the rows cannot say of themselves: a listing stopped, a folder
     // that is not there.
     QString note;
     if (stoppedAfter_) {
-        note = tr("Listing stopped after %1 entries (F5 lists again)").arg(QLocale().toString(static_cast<qulonglong>(*stoppedAfter_)));
+        note = tr("Listing stopped after %Ln entries (F5 lists again)", nullptr,
+                  static_cast<int>(std::min<std::uint64_t>(*stoppedAfter_, INT_MAX)));
     } else if (lastDrop_.empty() && !state_.ListedFolder.empty()) {
         struct stat st {};
         const std::string& listed = state_.ListedFolder;
@@ -613,6 +638,7 @@ int MainDialog::DropPaths(const std::vector<std::string>& paths) {
     int recognised = 0;
     int withoutHeader = 0;
     state_.KeepDigests = KeepForDats();
+    statusBar_->ShowListing();
     RunInBackground([this, &paths, &recognised, &withoutHeader](const CancelFlag& cancel, ScanProgress& progress) {
         recognised = HandleDroppedFiles(state_, *workerSink_, paths, &cancel, &progress, {}, &withoutHeader);
     });
@@ -771,7 +797,7 @@ std::vector<DatLine> MainDialog::DatLines() const {
             if (problems.isEmpty()) {
                 line.state = tr("Read");
             } else {
-                line.state = tr("Read; %1 games left out: %2").arg(n(info.faultyGames)).arg(problems.first());
+                line.state = tr("Read; %Ln games left out: %1", nullptr, static_cast<int>(info.faultyGames)).arg(problems.first());
                 line.stateDetails = problems.join(QLatin1Char('\n'));
             }
             lines.push_back(line);

@@ -46,10 +46,10 @@ struct WindowStart {
 class MainDialog : public QDialog {
     Q_OBJECT
 public:
-    // Lists `startFolder` before returning, so the first listing is complete
-    // before the window is first shown; with files to drop, their rows are
-    // shown instead (the folder still being the one to go up from). Tests may
-    // pass their own directory enumeration.
+    // Lists `startFolder` once the window first shows, the progress dialog
+    // over it; with files to drop, their rows are shown instead (the folder
+    // still being the one to go up from). Tests may pass their own directory
+    // enumeration.
     // DAT files (and those dropped in earlier sessions) are loaded in the
     // background; the DAT column fills in once they are.
     explicit MainDialog(const std::string& startFolder, DirectoryEnumerator* directories = nullptr,
@@ -90,6 +90,8 @@ public:
     QFileDialog* FolderChooser() const { return chooser_; }
     // True while a listing or a drop runs.
     bool Busy() const { return activeProgressDialog_ != nullptr; }
+    // The first listing (or the drop given at the start) has run.
+    bool FirstListingDone() const { return firstListingDone_; }
 
 public slots:
     void OnPathBoxKillFocus();
@@ -111,6 +113,7 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -123,6 +126,7 @@ private:
     // Runs work off the window's thread behind the progress dialog; the
     // window takes no input meanwhile, except Escape, which stops it.
     void RunInBackground(ProgressDialog::Work work);
+    void ListFirst();
     bool FilterKey(QObject* watched, QKeyEvent* key);
     void ShowPathBoxText();
     void SelectFolderRow(std::string_view name);
@@ -195,6 +199,10 @@ private:
     QPointer<QFileDialog> chooser_;
     std::optional<std::optional<std::string>> pendingChoice_;  // a chooser answer that came during work
     bool closeWhenIdle_ = false;
+    std::string startFolder_;
+    std::vector<std::string> startDrop_;
+    bool firstListingAsked_ = false;
+    bool firstListingDone_ = false;
 };
 
 }  // namespace tavrel

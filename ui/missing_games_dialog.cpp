@@ -218,11 +218,10 @@ void MissingGamesDialog::ShowCount() {
     const QLocale locale;
     std::size_t inAll = 0;
     for (const DatInfo& dat : dats_->Dats()) inAll += dat.games;
-    count_->setText(tr("%1 of %2 games missing · %3 of %4 roms shown")
-                        .arg(locale.toString(static_cast<qulonglong>(games_.size())),
-                             locale.toString(static_cast<qulonglong>(inAll)),
-                             locale.toString(model_->rowCount()),
-                             locale.toString(static_cast<qulonglong>(model_->Total()))));
+    count_->setText(tr("%1 of %Ln games missing", nullptr, static_cast<int>(inAll))
+                        .arg(locale.toString(static_cast<qulonglong>(games_.size()))) +
+                    QStringLiteral(" · ") +
+                    tr("%1 of %Ln roms shown", nullptr, static_cast<int>(model_->Total())).arg(locale.toString(model_->rowCount())));
 }
 
 void MissingGamesDialog::CopySelectedRows() {

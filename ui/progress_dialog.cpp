@@ -6,6 +6,9 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
+#include <algorithm>
+#include <climits>
 #include <QPushButton>
 #include <QTimer>
 
@@ -81,7 +84,12 @@ void ProgressDialog::Run(Work work) {
 }
 
 void ProgressDialog::ShowProgress() {
-    count_->setText(tr("%1 done").arg(progress_.EntriesDone()));
+    const QLocale locale;
+    const std::uint64_t total = progress_.Total();
+    const auto done = static_cast<qulonglong>(progress_.EntriesDone());
+    count_->setText(total > 0 ? tr("%1 of %Ln entries", nullptr, static_cast<int>(std::min<std::uint64_t>(total, INT_MAX)))
+                                    .arg(locale.toString(std::min(done, static_cast<qulonglong>(total))))
+                              : tr("%1 done").arg(locale.toString(done)));
     const QString name = ShowInvisibles(DecodeFileName(progress_.CurrentFile()));
     file_->setText(file_->fontMetrics().elidedText(name, Qt::ElideMiddle, file_->width()));
 }

@@ -14,14 +14,15 @@ bool PrefersJapanese(const QStringList& uiLanguages) {
 }
 
 Translations::Translations(const QStringList& uiLanguages) : japanese_(PrefersJapanese(uiLanguages)) {
-    // English is the texts' own language: only Japanese is installed.
-    if (!japanese_) return;
+    // English is the texts' own language: its file holds only the plural
+    // forms ("1 image", "2 images").
     own_ = std::make_unique<QTranslator>();
-    if (own_->load(QStringLiteral(":/translations/tavrel_ja.qm"))) {
+    if (own_->load(japanese_ ? QStringLiteral(":/translations/tavrel_ja.qm") : QStringLiteral(":/translations/tavrel_en.qm"))) {
         QCoreApplication::installTranslator(own_.get());
     } else {
         own_.reset();
     }
+    if (!japanese_) return;
     toolkit_ = std::make_unique<QTranslator>();
     if (toolkit_->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(toolkit_.get());

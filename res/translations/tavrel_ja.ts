@@ -246,14 +246,6 @@
 <context>
     <name>tavrel::ListStatusBar</name>
     <message>
-        <source>%1 of %2 rows</source>
-        <translation>%2 行中 %1 行</translation>
-    </message>
-    <message>
-        <source>%1 images</source>
-        <translation>イメージ %1</translation>
-    </message>
-    <message>
         <source>checksum Ok %1, Bad %2</source>
         <translation>チェックサム Ok %1、Bad %2</translation>
     </message>
@@ -266,24 +258,12 @@
         <translation>、Baddump %1</translation>
     </message>
     <message>
-        <source>%1 of %2 games of %3 here</source>
-        <translation>%3 の %2 ゲーム中 %1 ゲームあり</translation>
-    </message>
-    <message>
         <source>Loading DATs (%1 of %2)…</source>
         <translation>DAT を読み込み中 (%2 件中 %1 件目)…</translation>
     </message>
     <message>
         <source>DAT not read: %1</source>
         <translation>DAT を読めません: %1</translation>
-    </message>
-    <message>
-        <source>%1 DATs, %2 games left out</source>
-        <translation>DAT %1 件、%2 ゲームを除外</translation>
-    </message>
-    <message>
-        <source>%1 DATs</source>
-        <translation>DAT %1 件</translation>
     </message>
     <message>
         <source>%1: left out, the same DAT as %2</source>
@@ -294,12 +274,48 @@
         <translation>カートリッジヘッダのないファイル: %1</translation>
     </message>
     <message>
-        <source>%1 of %2 games of %3 in this folder and below</source>
-        <translation>%3 の %2 ゲーム中 %1 ゲームあり (このフォルダ以下)</translation>
-    </message>
-    <message>
         <source>Click for the DATs (Ctrl+D).</source>
         <translation>クリックで DAT 一覧 (Ctrl+D)。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln rows</source>
+        <translation>
+            <numerusform>%Ln 行中 %1 行</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln images</source>
+        <translation>
+            <numerusform>イメージ %Ln</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln games of %2 in this folder and below</source>
+        <translation>
+            <numerusform>%2 の %Ln ゲーム中 %1 ゲームあり (このフォルダ以下)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln games of %2 here</source>
+        <translation>
+            <numerusform>%2 の %Ln ゲーム中 %1 ゲームあり</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Listing…</source>
+        <translation>一覧を作成中…</translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln DATs</source>
+        <translation>
+            <numerusform>DAT %Ln 件</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln games left out</source>
+        <translation>
+            <numerusform>%Ln ゲームを除外</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -373,10 +389,6 @@
         <translation>終了</translation>
     </message>
     <message>
-        <source>Listing stopped after %1 entries (F5 lists again)</source>
-        <translation>%1 件で一覧を中止しました (F5 で再表示)</translation>
-    </message>
-    <message>
         <source>No such folder: %1</source>
         <translation>フォルダがありません: %1</translation>
     </message>
@@ -401,10 +413,6 @@
         <translation>読み込み済み</translation>
     </message>
     <message>
-        <source>Read; %1 games left out: %2</source>
-        <translation>読み込み済み。%1 ゲームを除外: %2</translation>
-    </message>
-    <message>
         <source>Left out: the same DAT as %1</source>
         <translation>除外: %1 と同じ DAT</translation>
     </message>
@@ -419,6 +427,18 @@
     <message>
         <source>Reading…</source>
         <translation>読み込み中…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Listing stopped after %Ln entries (F5 lists again)</source>
+        <translation>
+            <numerusform>%Ln 件で一覧を中止しました (F5 で再表示)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Read; %Ln games left out: %1</source>
+        <translation>
+            <numerusform>読み込み済み。%Ln ゲームを除外: %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -451,9 +471,17 @@
         <source>%1 could not be written: %2</source>
         <translation>%1 に書き込めませんでした: %2</translation>
     </message>
-    <message>
-        <source>%1 of %2 games missing · %3 of %4 roms shown</source>
-        <translation>%2 ゲーム中 %1 ゲームが見つかりません · %4 ROM中 %3 ROMを表示</translation>
+    <message numerus="yes">
+        <source>%1 of %Ln games missing</source>
+        <translation>
+            <numerusform>%Ln ゲーム中 %1 ゲームが見つかりません</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln roms shown</source>
+        <translation>
+            <numerusform>%Ln ROM中 %1 ROMを表示</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -473,6 +501,12 @@
     <message>
         <source>%1 done</source>
         <translation>%1 件処理しました</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %Ln entries</source>
+        <translation>
+            <numerusform>%Ln 件中 %1 件</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,29 @@
+// A one-line label that shows as much of its text as fits, ending in "…",
+// and the whole text in its tooltip.
+#pragma once
+
+#include <QLabel>
+
+namespace tavrel {
+
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+
+    void SetFullText(const QString& text);
+    const QString& FullText() const { return full_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Elide();
+
+    QString full_;
+};
+
+}  // namespace tavrel
