@@ -157,15 +157,16 @@ sleep 1
 shot chooser-closed
 xdotool windowactivate --sync "$window"; sleep 1
 shot after-chooser
-# Back in the window the focus is on 選択 again; Shift+Tab goes to the list.
-expect_rows "folder chosen in the chooser" ".. in-other.bin" shift+Tab ctrl+a ctrl+c
+# Back in the window the list has the focus: the first Alt+Up goes up.
+expect_rows "folder chosen in the chooser" ".. in-other.bin" ctrl+a ctrl+c
+expect_rows "Alt+Up right after the chooser goes up" "other" alt+Up ctrl+c
 stop
 
 # No argument: the folder listed when the window was last closed. Under an
 # English locale, the window and Qt's chooser speak English.
 lang=en_US.UTF-8
 start
-expect_rows "the last folder again" ".. in-other.bin" Tab ctrl+a ctrl+c
+expect_rows "the last folder again (Alt+Up left it)" ".. other sub image0.bin image1.bin" Tab ctrl+a ctrl+c
 xdotool key --clearmodifiers Tab space
 chooser=$(find_window 'Find Directory' 30)
 [ -n "$chooser" ] && echo "ok: the chooser speaks English under $lang" || fail "no English chooser under $lang"
@@ -253,6 +254,54 @@ for target in window progress window progress; do
     fail "Alt+F4 on the $target came after the listing had ended ($analysed images): nothing shows it stopped"
   fi
 done
+
+# Cancel holds while a large DAT loads: Escape stops the first listing, and
+# the DAT's arrival fills its column without listing anything again.
+awk 'BEGIN { for (i = 0; i < 1000000; i++) printf "game ( name \"G%d\" rom ( name g%d.md size 524288 crc %08X ) )\n", i, i, i }' \
+  >"$HOME/.local/share/tavrel/dats/big.dat"
+start "$slow"
+progress=$(find_window '処理中' 30)
+if [ -n "$progress" ]; then
+  xdotool windowactivate --sync "$progress" key --clearmodifiers Escape
+  for _ in $(seq 100); do [ -z "$(find_window '処理中' 1)" ] && break; sleep 0.2; done
+  stopped_at=$(romsizes)
+  shot stopped-while-dat-loads
+  xdotool windowactivate --sync "$window"; sleep 0.5
+  xdotool key --clearmodifiers Tab
+  header=""
+  for _ in $(seq 120); do
+    printf 'nothing' | xclip -selection clipboard -i >/dev/null 2>&1
+    xdotool key --clearmodifiers ctrl+a ctrl+c
+    sleep 0.5
+    header=$(xclip -selection clipboard -o 2>/dev/null | head -n 1)
+    [[ $header == *'	DAT' ]] && break
+  done
+  shot dat-after-stop
+  if [[ $header != *'	DAT' ]]; then
+    fail "the large DAT did not arrive after the stop"
+  elif [ "$(romsizes)" -eq "$stopped_at" ]; then
+    echo "ok: Escape stopped the listing and the DAT's arrival listed nothing again"
+  else
+    fail "the DAT's arrival listed again ($stopped_at, then $(romsizes) images)"
+  fi
+else
+  fail "no progress dialog for the first listing"
+fi
+stop
+rm "$HOME/.local/share/tavrel/dats/big.dat"
+
+# F5 lists the folder again, as it is now.
+start "$roms"
+"$make_fixture" images "$work/more" 1 >/dev/null && mv "$work/more/image0.bin" "$roms/added.bin"
+expect_rows "F5 lists a file added meanwhile" ".. other sub added.bin image0.bin image1.bin" Tab F5 ctrl+a ctrl+c
+stop
+
+# tavrel -r lists the tree as tavrel-report -r does.
+start -r "$roms"
+tree=".. $("$report" -r "$roms" | tail -n +2 | cut -f1 | paste -sd' ')"
+expect_rows "tavrel -r lists the whole tree" "$tree" Tab ctrl+a ctrl+c
+shot recursive
+stop
 
 if [ -s "$work/tavrel.err" ]; then
   grep -v -e 'XDG_RUNTIME_DIR' -e '^$' "$work/tavrel.err" | head -n 20

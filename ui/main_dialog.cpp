@@ -313,7 +313,7 @@ void MainDialog::RunInBackground(ProgressDialog::Work work) {
     if (dialog.WasShown()) activateWindow();
     // A stopped listing stays stopped until the user lists again.
     stoppedAfter_.reset();
-    if (Cancelled(dialog.CancelRequested)) stoppedAfter_ = dialog.EntriesDone();
+    if (Cancelled(dialog.CancelRequested)) stoppedAfter_ = {dialog.EntriesDone(), dialog.EntriesInAll()};
     if (pendingDats_ && !closeWhenIdle_) {
         // DATs that came in during the work are taken now.
         DatLoad load = std::move(*pendingDats_);
@@ -405,8 +405,11 @@ void MainDialog::UpdateCounts() {
     // that is not there.
     QString note;
     if (stoppedAfter_) {
-        note = tr("Listing stopped after %Ln entries (F5 lists again)", nullptr,
-                  static_cast<int>(std::min<std::uint64_t>(*stoppedAfter_, INT_MAX)));
+        const auto [done, inAll] = *stoppedAfter_;
+        const auto count = [](std::uint64_t n) { return static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)); };
+        note = inAll > 0 ? tr("Listing stopped after %1 of %Ln entries (F5 lists again)", nullptr, count(inAll))
+                               .arg(QLocale().toString(static_cast<qulonglong>(done)))
+                         : tr("Listing stopped after %Ln entries (F5 lists again)", nullptr, count(done));
     } else if (lastDrop_.empty() && !state_.ListedFolder.empty()) {
         struct stat st {};
         const std::string& listed = state_.ListedFolder;
@@ -496,6 +499,9 @@ void MainDialog::OnFolderChosen(const std::optional<std::string>& chosen) {
         return;
     }
     navigator_.OnChooseFolderButton(chosen);
+    // Back from the chooser, the keys go to the list (Alt+Up goes up).
+    activateWindow();
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
 std::unique_ptr<QMenu> MainDialog::BuildContextMenu() {
@@ -707,7 +713,7 @@ void MainDialog::FillDatColumn() {
             const std::shared_ptr<const DatIndex> dats = dats_;
             const DigestKeeping keep = state_.KeepDigests == DigestKeeping::kNone ? KeepForDats() : state_.KeepDigests;
             const std::string listed = lastDrop_.empty() ? state_.ListedFolder : std::string();
-            const std::optional<std::uint64_t> stopped = stoppedAfter_;
+            const auto stopped = stoppedAfter_;
             RunInBackground([&](const CancelFlag& cancel, ScanProgress& progress) {
                 read = JudgeByReading(listed, unread, *dats, keep, cancel, &progress);
             });

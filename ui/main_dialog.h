@@ -165,7 +165,9 @@ private:
     QStringList datProblems_;  // of the last load: files not read, games left out
     QPointer<class DatsDialog> datsDialog_;
     int withoutHeader_ = 0;  // of the last drop
-    std::optional<std::uint64_t> stoppedAfter_;  // entries done when the last work was stopped
+    // Entries done, and of how many (0: not known), when the last work was
+    // stopped.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> stoppedAfter_;
     std::vector<std::string> lastDrop_;   // the paths of the drop the rows show
     std::vector<std::string> rememberDats_;  // dropped: remembered once read
     DatLoader* datLoader_;

@@ -37,6 +37,8 @@ public:
     bool WasShown() const { return shown_; }
     // The entries the work has done so far.
     std::uint64_t EntriesDone() const { return progress_.EntriesDone(); }
+    // The entries to be done, 0 while not known.
+    std::uint64_t EntriesInAll() const { return progress_.Total(); }
 
 signals:
     void WorkerEnded();

@@ -62,6 +62,13 @@
             <numerusform>Read; %Ln games left out: %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Listing stopped after %1 of %Ln entries (F5 lists again)</source>
+        <translation>
+            <numerusform>Listing stopped after %1 of %Ln entry (F5 lists again)</numerusform>
+            <numerusform>Listing stopped after %1 of %Ln entries (F5 lists again)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MissingGamesDialog</name>

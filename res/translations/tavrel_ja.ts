@@ -440,6 +440,12 @@
             <numerusform>読み込み済み。%Ln ゲームを除外: %1</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Listing stopped after %1 of %Ln entries (F5 lists again)</source>
+        <translation>
+            <numerusform>%Ln 件中 %1 件で一覧を中止しました (F5 で再表示)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MissingGamesDialog</name>
