@@ -61,6 +61,8 @@ DatsDialog::DatsDialog(QWidget* parent)
     resize(DialogUnits(font()).Size(420, 180));
 }
 
+QFileDialog* DatsDialog::Chooser() const { return chooser_; }
+
 void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
     std::set<std::string> selected;
     for (QTreeWidgetItem* item : list_->selectedItems()) {

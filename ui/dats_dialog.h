@@ -41,7 +41,7 @@ public:
     QTreeWidget* List() const { return list_; }
     QPushButton* AddButton() const { return add_; }
     QPushButton* RemoveButton() const { return remove_; }
-    QFileDialog* Chooser() const { return chooser_; }
+    QFileDialog* Chooser() const;
 
 signals:
     void AddFiles(const std::vector<std::string>& paths);

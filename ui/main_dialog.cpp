@@ -40,6 +40,7 @@
 #include "listing/scan_worker.h"
 #include "ui/about_dialog.h"
 #include "ui/column_menu.h"
+#include "ui/dat_session.h"
 #include "ui/dats_dialog.h"
 #include "ui/app_icon.h"
 #include "ui/dialog_units.h"
@@ -119,7 +120,7 @@ private:
 MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* directories, const WindowStart& start,
                        QWidget* parent)
     : QDialog(parent),
-      datLoader_(new DatLoader(this)),
+      datSession_(new DatSession(&settings_, this)),
       directories_(directories != nullptr ? directories : &posixDirectories_),
       model_(new ResultListModel(this)),
       list_(new ResultListView(this)),
@@ -129,11 +130,30 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
       filterBox_(new QLineEdit(this)),
       statusBar_(new ListStatusBar(this)),
       countTimer_(new QTimer(this)),
-      datProgressTimer_(new QTimer(this)),
       workerSink_(new QueuedRowSink(model_, this)),
       listSink_(std::make_unique<ListSink>(model_, list_, filter_)),
       navigator_(
           state_, [this] { ScanCurrentFolder(); }, [this](std::string_view name) { SelectFolderRow(name); }) {
+    SetUpWindow();
+    SetUpControls(start);
+    SetUpCounts();
+    SetUpCommands();
+    PlaceWindow();
+
+    connect(datSession_, &DatSession::Arrived, this, &MainDialog::OnDatsLoaded);
+    connect(datSession_, &DatSession::Progress, statusBar_, &ListStatusBar::ShowDatsLoading);
+    connect(datSession_, &DatSession::Changed, this, &MainDialog::UpdateDatsDialog);
+    datSession_->Start(start.datFiles, start.droppedDats);
+
+    // The first listing runs once the window shows, its progress over it.
+    state_.CurrentFolder = startFolder;
+    startFolder_ = startFolder;
+    startDrop_ = start.drop;
+    pathBox_->setText(PathToText(startFolder));
+    pathBox_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainDialog::SetUpWindow() {
     setFont(DialogFont());
     const DialogUnits units(font());
     setWindowTitle(QString::fromUtf8(version::kWindowTitle));
@@ -146,7 +166,14 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     setMinimumSize(units.Size(314, 90));
     firstSize_ = units.Size(470, 313);
     firstPathBox_ = units.Rect(4, 25, 273, 14);
+    // Keys are looked at before any control of this window sees them.
+    qApp->installEventFilter(this);
+}
 
+// The path box, the list with its columns, the button, the check box and
+// the filter box, at the first layout's places.
+void MainDialog::SetUpControls(const WindowStart& start) {
+    const DialogUnits units(font());
     pathBox_->setObjectName(QStringLiteral("pathBox"));
     pathBox_->setGeometry(firstPathBox_);
     pathBox_->setMaxLength(32767);
@@ -160,11 +187,14 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     connect(list_, &ResultListView::ColumnWidthChosen, this,
             [this](int column, int width) { settings_.SetColumnWidth(column, width); });
     new ColumnMenu(list_, &settings_, this);
+    connect(list_, &ResultListView::DoubleClicked, this, &MainDialog::OnResultListDoubleClick);
+    connect(list_, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
 
     chooseButton_->setObjectName(QStringLiteral("chooseButton"));
     chooseButton_->setGeometry(units.Rect(281, 25, 29, 15));
     chooseButton_->setAutoDefault(false);
     chooseButton_->setDefault(false);
+    connect(chooseButton_, &QPushButton::clicked, this, &MainDialog::OnChooseFolderButton);
 
     subfolders_ = new SubfoldersCheckBox(this);
     subfolders_->setGeometry(units.Rect(314, 26, 152, 13));
@@ -187,9 +217,11 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     setTabOrder(pathBox_, list_);
     setTabOrder(list_, chooseButton_);
     setTabOrder(chooseButton_, filterBox_);
+}
 
-    // Counts are made once per turn of the event loop, however many rows
-    // came in it.
+// Counts are made once per turn of the event loop, however many rows came
+// in it; the selected row's path as the selection changes.
+void MainDialog::SetUpCounts() {
     countTimer_->setSingleShot(true);
     countTimer_->setInterval(0);
     connect(countTimer_, &QTimer::timeout, this, &MainDialog::UpdateCounts);
@@ -200,16 +232,11 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     connect(filter_, &QAbstractItemModel::layoutChanged, countTimer_, qOverload<>(&QTimer::start));
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainDialog::UpdateSelectedPath);
     connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, &MainDialog::UpdateSelectedPath);
+    connect(statusBar_, &ListStatusBar::DatsClicked, this, &MainDialog::ShowDatsDialog);
+}
 
-    datProgressTimer_->setInterval(ListStatusBar::kLoadingDelayMs);
-    connect(datProgressTimer_, &QTimer::timeout, this, [this] {
-        if (datLoader_->Loading()) statusBar_->ShowDatsLoading(datLoader_->FilesDone(), datLoader_->FilesAsked());
-    });
-    connect(datLoader_, &DatLoader::Loaded, this, &MainDialog::OnDatsLoaded);
-
-    connect(list_, &ResultListView::DoubleClicked, this, &MainDialog::OnResultListDoubleClick);
-    connect(list_, &QWidget::customContextMenuRequested, this, &MainDialog::ShowContextMenu);
-    connect(chooseButton_, &QPushButton::clicked, this, &MainDialog::OnChooseFolderButton);
+// The window's commands: in the list's popup menu and on their keys.
+void MainDialog::SetUpCommands() {
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, &MainDialog::ShowAbout);
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -217,8 +244,6 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
         filterBox_->setFocus(Qt::ShortcutFocusReason);
         filterBox_->selectAll();
     });
-
-    // The list's commands, in its popup menu and on their keys.
     auto command = [this](const QString& text, const QKeySequence& keys, auto slot) {
         auto* action = new QAction(text, this);
         action->setShortcut(keys);
@@ -237,20 +262,17 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
     missingGamesAction_ = command(tr("Missing games…"), QKeySequence(Qt::CTRL | Qt::Key_M), &MainDialog::ShowMissingGames);
     // Alt+Return reaches it through FilterKey, which takes every Enter.
     detailsAction_ = command(tr("Details…"), QKeySequence(Qt::ALT | Qt::Key_Return), &MainDialog::ShowDetails);
-
     // F5 (and Ctrl+R) list the folder again; Ctrl+Q quits.
     refreshAction_ = command(tr("List again"), QKeySequence::Refresh, &MainDialog::Refresh);
     refreshAction_->setShortcuts({QKeySequence::Refresh, QKeySequence(Qt::CTRL | Qt::Key_R)});
     command(tr("Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), &QWidget::close);
     datsAction_ = command(tr("DATs…"), QKeySequence(Qt::CTRL | Qt::Key_D), &MainDialog::ShowDatsDialog);
-    connect(statusBar_, &ListStatusBar::DatsClicked, this, &MainDialog::ShowDatsDialog);
+}
 
-    // Keys are looked at before any control of this window sees them.
-    qApp->installEventFilter(this);
-
+// Where the window was, or on a first run about two thirds of the screen
+// (never under the first layout's size), centred.
+void MainDialog::PlaceWindow() {
     if (!restoreGeometry(settings_.Geometry())) {
-        // A first run: about two thirds of the screen, never under the first
-        // layout's size.
         resize(firstSize_);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
@@ -259,28 +281,6 @@ MainDialog::MainDialog(const std::string& startFolder, DirectoryEnumerator* dire
         }
     }
     LayOut();
-
-    // A remembered DAT whose file is gone is said so in the DATs dialog, not
-    // as an error at every start.
-    std::vector<std::string> dats;
-    for (const std::string& remembered : settings_.RememberedDats()) {
-        struct stat st {};
-        if (::stat(remembered.c_str(), &st) != 0 && errno == ENOENT) {
-            goneDats_.push_back(remembered);
-        } else {
-            dats.push_back(remembered);
-        }
-    }
-    dats.insert(dats.end(), start.datFiles.begin(), start.datFiles.end());
-    dats.insert(dats.end(), start.droppedDats.begin(), start.droppedDats.end());
-    rememberDats_ = start.droppedDats;
-    LoadDats(dats);
-    // The first listing runs once the window shows, its progress over it.
-    state_.CurrentFolder = startFolder;
-    startFolder_ = startFolder;
-    startDrop_ = start.drop;
-    pathBox_->setText(PathToText(startFolder));
-    pathBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainDialog::showEvent(QShowEvent* event) {
@@ -332,7 +332,7 @@ void MainDialog::RunInBackground(ProgressDialog::Work work) {
 // What each file row keeps for DATs read after it: with DATs on the way,
 // the SHA-1 they confirm matches with too.
 DigestKeeping MainDialog::KeepForDats() const {
-    return datLoader_->Loading() ? DigestKeeping::kWithSha1 : DigestKeeping::kWithoutSha1;
+    return datSession_->Loading() ? DigestKeeping::kWithSha1 : DigestKeeping::kWithoutSha1;
 }
 
 void MainDialog::ScanCurrentFolder() {
@@ -660,17 +660,9 @@ int MainDialog::DropPaths(const std::vector<std::string>& paths) {
     return recognised;
 }
 
-void MainDialog::LoadDats(const std::vector<std::string>& paths) {
-    bool added = false;
-    for (const std::string& path : paths) {
-        if (std::find(datFiles_.begin(), datFiles_.end(), path) != datFiles_.end()) continue;
-        datFiles_.push_back(path);
-        added = true;
-    }
-    if (!added) return;
-    datLoader_->Load(datFiles_);
-    datProgressTimer_->start();
-}
+void MainDialog::LoadDats(const std::vector<std::string>& paths) { datSession_->Add(paths, false); }
+
+bool MainDialog::DatsLoading() const { return datSession_->Loading(); }
 
 void MainDialog::OnDatsLoaded(const DatLoad& load) {
     if (Busy()) {
@@ -726,21 +718,7 @@ void MainDialog::FillDatColumn() {
 }
 
 void MainDialog::TakeDats(const DatLoad& load) {
-    datProgressTimer_->stop();
-    for (const QString& problem : load.problems) std::fprintf(stderr, "tavrel: %s\n", problem.toStdString().c_str());
-    // A file that could not be read is not tried again in this session; the
-    // DATs dialog says why.
-    datFiles_ = load.loaded;
-    for (const auto& [file, why] : load.notRead) {
-        std::erase_if(notReadDats_, [&](const auto& kept) { return kept.first == file; });
-        notReadDats_.emplace_back(file, why);
-    }
-    datProblems_ = load.problems;
-    for (const std::string& path : rememberDats_) {
-        if (std::find(load.loaded.begin(), load.loaded.end(), path) != load.loaded.end()) settings_.RememberDat(path);
-    }
-    rememberDats_.clear();
-    dats_ = load.index->Dats().empty() ? nullptr : load.index;
+    dats_ = datSession_->Take(load);
     state_.Dats = dats_.get();
     model_->ShowDatColumn(dats_ != nullptr);
     statusBar_->ShowDats(dats_.get(), load.refused, load.problems);
@@ -751,8 +729,14 @@ void MainDialog::ShowDatsDialog() {
     if (!datsDialog_) {
         datsDialog_ = new DatsDialog(this);
         datsDialog_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(datsDialog_, &DatsDialog::AddFiles, this, &MainDialog::AddDats);
-        connect(datsDialog_, &DatsDialog::RemoveFiles, this, &MainDialog::RemoveDats);
+        connect(datsDialog_, &DatsDialog::AddFiles, this, [this](const std::vector<std::string>& files) {
+            datSession_->Add(files, true);
+            UpdateDatsDialog();
+        });
+        connect(datsDialog_, &DatsDialog::RemoveFiles, this, [this](const std::vector<std::string>& sources) {
+            datSession_->Remove(sources);
+            UpdateDatsDialog();
+        });
         UpdateDatsDialog();
     }
     datsDialog_->show();
@@ -761,119 +745,7 @@ void MainDialog::ShowDatsDialog() {
 }
 
 void MainDialog::UpdateDatsDialog() {
-    if (datsDialog_) datsDialog_->SetLines(DatLines());
-}
-
-std::vector<DatLine> MainDialog::DatLines() const {
-    const QLocale locale;
-    const auto n = [&](std::uint64_t count) { return locale.toString(static_cast<qulonglong>(count)); };
-    const auto text = [](const std::string& bytes) { return QString::fromStdString(bytes); };
-    // The file asked for that a DAT came from: itself, or the archive it is in.
-    std::vector<std::string> asked = datFiles_;
-    const auto sourceOf = [&](const std::string& file) {
-        for (const std::string& source : asked) {
-            if (file == source || (file.size() > source.size() && file.compare(0, source.size(), source) == 0 &&
-                                   file[source.size()] == '#')) {
-                return source;
-            }
-        }
-        return file;
-    };
-    const auto problemsOf = [&](const std::string& file) {
-        QStringList found;
-        const QString quoted = QString::fromStdString(QuoteName(file));
-        for (const QString& problem : datProblems_) {
-            if (problem.startsWith(quoted + QLatin1Char(':'))) found << problem;
-        }
-        return found;
-    };
-    std::vector<DatLine> lines;
-    std::vector<std::string> shown;
-    if (dats_ != nullptr) {
-        for (std::size_t i = 0; i < dats_->Dats().size(); ++i) {
-            const DatInfo& info = dats_->Dats()[i];
-            DatLine line;
-            line.source = sourceOf(info.file);
-            line.name = text(info.name.empty() ? dats_->DisplayName(i) : info.name);
-            line.version = text(info.version);
-            line.gamesFound = tr("%1 of %2").arg(n(i < gamesFound_.size() ? gamesFound_[i] : 0), n(info.games));
-            line.romsFound = tr("%1 of %2").arg(n(i < romsFound_.size() ? romsFound_[i] : 0), n(info.roms));
-            line.file = PathToText(info.file);
-            const QStringList problems = problemsOf(info.file);
-            if (problems.isEmpty()) {
-                line.state = tr("Read");
-            } else {
-                line.state = tr("Read; %Ln games left out: %1", nullptr, static_cast<int>(info.faultyGames)).arg(problems.first());
-                line.stateDetails = problems.join(QLatin1Char('\n'));
-            }
-            lines.push_back(line);
-            shown.push_back(line.source);
-        }
-        for (const DatIndex::LeftOut& same : dats_->LeftOutDats()) {
-            DatLine line;
-            line.source = sourceOf(same.file);
-            line.file = PathToText(same.file);
-            line.state = tr("Left out: the same DAT as %1").arg(text(dats_->DisplayName(same.sameAs)));
-            lines.push_back(line);
-            shown.push_back(line.source);
-        }
-    }
-    for (const auto& [file, why] : notReadDats_) {
-        DatLine line;
-        line.source = file;
-        line.file = PathToText(file);
-        line.state = tr("Not read: %1").arg(why);
-        lines.push_back(line);
-        shown.push_back(file);
-    }
-    for (const std::string& file : goneDats_) {
-        DatLine line;
-        line.source = file;
-        line.file = PathToText(file);
-        line.state = tr("File gone");
-        lines.push_back(line);
-        shown.push_back(file);
-    }
-    // Asked for and not yet read.
-    for (const std::string& file : datFiles_) {
-        if (std::find(shown.begin(), shown.end(), file) != shown.end()) continue;
-        DatLine line;
-        line.source = file;
-        line.file = PathToText(file);
-        line.state = tr("Reading…");
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-void MainDialog::AddDats(const std::vector<std::string>& files) {
-    for (const std::string& file : files) {
-        std::erase_if(notReadDats_, [&](const auto& kept) { return kept.first == file; });
-        std::erase(goneDats_, file);
-    }
-    LoadDroppedDats(files);
-    UpdateDatsDialog();
-}
-
-void MainDialog::RemoveDats(const std::vector<std::string>& sources) {
-    bool loaded = false;
-    for (const std::string& source : sources) {
-        settings_.ForgetDat(source);
-        std::erase(goneDats_, source);
-        std::erase(rememberDats_, source);
-        std::erase_if(notReadDats_, [&](const auto& kept) { return kept.first == source; });
-        const auto at = std::find(datFiles_.begin(), datFiles_.end(), source);
-        if (at != datFiles_.end()) {
-            datFiles_.erase(at);
-            loaded = true;
-        }
-    }
-    if (loaded) {
-        // The DATs left are read into a new index; the DAT column follows.
-        datLoader_->Load(datFiles_);
-        datProgressTimer_->start();
-    }
-    UpdateDatsDialog();
+    if (datsDialog_) datsDialog_->SetLines(datSession_->Lines(dats_.get(), gamesFound_, romsFound_));
 }
 
 int MainDialog::DropUrls(const QList<QUrl>& urls) {
@@ -892,11 +764,7 @@ int MainDialog::DropUrls(const QList<QUrl>& urls) {
     return DropPaths(paths);
 }
 
-void MainDialog::LoadDroppedDats(const std::vector<std::string>& paths) {
-    if (paths.empty()) return;
-    rememberDats_.insert(rememberDats_.end(), paths.begin(), paths.end());
-    LoadDats(paths);
-}
+void MainDialog::LoadDroppedDats(const std::vector<std::string>& paths) { datSession_->Add(paths, true); }
 
 int MainDialog::PathBoxWidth(int firstWidth, int firstWindowWidth, int width) {
     return firstWidth + std::max(0, width - firstWindowWidth);

@@ -66,7 +66,7 @@ public:
     void LoadDats(const std::vector<std::string>& paths);
     // As LoadDats; each file read is remembered for the next sessions.
     void LoadDroppedDats(const std::vector<std::string>& paths);
-    bool DatsLoading() const { return datLoader_->Loading(); }
+    bool DatsLoading() const;
     // The popup menu of a right click, built anew each time.
     std::unique_ptr<QMenu> BuildContextMenu();
     // Copies the selected rows as tab-separated text, titles first.
@@ -126,6 +126,12 @@ private:
     // Runs work off the window's thread behind the progress dialog; the
     // window takes no input meanwhile, except Escape, which stops it.
     void RunInBackground(ProgressDialog::Work work);
+    // The constructor's parts.
+    void SetUpWindow();
+    void SetUpControls(const WindowStart& start);
+    void SetUpCounts();
+    void SetUpCommands();
+    void PlaceWindow();
     void ListFirst();
     bool FilterKey(QObject* watched, QKeyEvent* key);
     void ShowPathBoxText();
@@ -143,12 +149,7 @@ private:
     void UpdateCounts();
     void UpdateSelectedPath();
     void OnDatsLoaded(const DatLoad& load);
-    // The DATs asked for are now `files`: remembered as the user changed
-    // them, read again into a new index.
-    void AddDats(const std::vector<std::string>& files);
-    void RemoveDats(const std::vector<std::string>& sources);
     void TallyFound();
-    std::vector<struct DatLine> DatLines() const;
     void UpdateDatsDialog();
     void FillDatColumn();
     DigestKeeping KeepForDats() const;
@@ -156,21 +157,16 @@ private:
 
     FolderState state_;
     std::shared_ptr<const DatIndex> dats_;
-    std::vector<std::string> datFiles_;  // loaded or being loaded, in order
     std::optional<DatLoad> pendingDats_;  // loaded during work: taken after it
     std::vector<std::size_t> gamesFound_;
     std::vector<std::size_t> romsFound_;
-    std::vector<std::pair<std::string, QString>> notReadDats_;  // asked for, not read, with why
-    std::vector<std::string> goneDats_;  // remembered, but their file is gone
-    QStringList datProblems_;  // of the last load: files not read, games left out
     QPointer<class DatsDialog> datsDialog_;
     int withoutHeader_ = 0;  // of the last drop
     // Entries done, and of how many (0: not known), when the last work was
     // stopped.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> stoppedAfter_;
     std::vector<std::string> lastDrop_;   // the paths of the drop the rows show
-    std::vector<std::string> rememberDats_;  // dropped: remembered once read
-    DatLoader* datLoader_;
+    class DatSession* datSession_;
     PosixDirectoryEnumerator posixDirectories_;
     DirectoryEnumerator* directories_;
     WindowSettings settings_;
@@ -182,7 +178,6 @@ private:
     QLineEdit* filterBox_;
     ListStatusBar* statusBar_;
     QTimer* countTimer_;
-    QTimer* datProgressTimer_;
     QAction* copyAction_;
     QAction* copyPathAction_;
     QAction* openFolderAction_;
