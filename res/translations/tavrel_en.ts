@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>tavrel::DatSession</name>
+    <message numerus="yes">
+        <source>Read; %Ln games left out: %1</source>
+        <translation>
+            <numerusform>Read; %Ln game left out: %1</numerusform>
+            <numerusform>Read; %Ln games left out: %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tavrel::ListStatusBar</name>
     <message numerus="yes">
         <source>%1 of %Ln rows</source>
@@ -53,13 +63,6 @@
         <translation>
             <numerusform>Listing stopped after %Ln entry (F5 lists again)</numerusform>
             <numerusform>Listing stopped after %Ln entries (F5 lists again)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Read; %Ln games left out: %1</source>
-        <translation>
-            <numerusform>Read; %Ln game left out: %1</numerusform>
-            <numerusform>Read; %Ln games left out: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">

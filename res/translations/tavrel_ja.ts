@@ -134,6 +134,39 @@
     </message>
 </context>
 <context>
+    <name>tavrel::DatSession</name>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 中 %1</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>読み込み済み</translation>
+    </message>
+    <message numerus="yes">
+        <source>Read; %Ln games left out: %1</source>
+        <translation>
+            <numerusform>読み込み済み。%Ln ゲームを除外: %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Left out: the same DAT as %1</source>
+        <translation>除外: %1 と同じ DAT</translation>
+    </message>
+    <message>
+        <source>Not read: %1</source>
+        <translation>読み込めません: %1</translation>
+    </message>
+    <message>
+        <source>File gone</source>
+        <translation>ファイルがありません</translation>
+    </message>
+    <message>
+        <source>Reading…</source>
+        <translation>読み込み中…</translation>
+    </message>
+</context>
+<context>
     <name>tavrel::DatsDialog</name>
     <message>
         <source>&amp;Add…</source>
@@ -404,40 +437,10 @@
         <source>DATs…</source>
         <translation>DAT 一覧…</translation>
     </message>
-    <message>
-        <source>%1 of %2</source>
-        <translation>%2 中 %1</translation>
-    </message>
-    <message>
-        <source>Read</source>
-        <translation>読み込み済み</translation>
-    </message>
-    <message>
-        <source>Left out: the same DAT as %1</source>
-        <translation>除外: %1 と同じ DAT</translation>
-    </message>
-    <message>
-        <source>Not read: %1</source>
-        <translation>読み込めません: %1</translation>
-    </message>
-    <message>
-        <source>File gone</source>
-        <translation>ファイルがありません</translation>
-    </message>
-    <message>
-        <source>Reading…</source>
-        <translation>読み込み中…</translation>
-    </message>
     <message numerus="yes">
         <source>Listing stopped after %Ln entries (F5 lists again)</source>
         <translation>
             <numerusform>%Ln 件で一覧を中止しました (F5 で再表示)</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>Read; %Ln games left out: %1</source>
-        <translation>
-            <numerusform>読み込み済み。%Ln ゲームを除外: %1</numerusform>
         </translation>
     </message>
     <message numerus="yes">
