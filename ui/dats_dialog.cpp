@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "ui/dialog_units.h"
@@ -34,6 +35,7 @@ DatsDialog::DatsDialog(QWidget* parent)
     list_->setObjectName(QStringLiteral("datList"));
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
+    list_->setTextElideMode(Qt::ElideMiddle);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setHeaderLabels({tr("Name"), tr("Version"), tr("Games found"), tr("Roms found"), tr("File"), tr("State")});
     list_->header()->setStretchLastSection(true);
@@ -87,6 +89,9 @@ void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
         }
     }
     for (int column = 0; column < kColumns - 1; ++column) list_->resizeColumnToContents(column);
+    // A long path gives way (elided in its middle, whole in its tooltip) so
+    // that the state shows.
+    list_->setColumnWidth(kFile, std::min(list_->columnWidth(kFile), std::max(list_->viewport()->width(), width()) / 3));
     if (list_->currentItem() == nullptr && list_->topLevelItemCount() > 0) {
         list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     }
