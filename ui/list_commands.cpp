@@ -15,6 +15,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "analysis/diagnostics.h"
+#include "common/header_explanation.h"
+#include "ui/header_details_dialog.h"
 #include "ui/path_text.h"
 #include "ui/result_list_model.h"
 
@@ -152,6 +155,48 @@ void SaveListAs(QWidget* parent, const ResultListModel& model, const std::vector
 bool OpenFolder(const std::string& folder) {
     const QByteArray bytes(folder.data(), static_cast<qsizetype>(folder.size()));
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(bytes)));
+}
+
+void ShowContainingFolder(QWidget* parent, const std::string& path) {
+    const std::string folder = ContainingFolder(path);
+    if (OpenFolder(folder)) return;
+    // No file manager answered: the folder's path, to copy.
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                QCoreApplication::translate("ListCommands", "Open containing folder"),
+                                QCoreApplication::translate("ListCommands", "No file manager could open the folder. Its path:"),
+                                QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("noFileManager"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(PathToText(folder));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box->open();
+}
+
+void ShowHeaderDetails(QWidget* parent, const std::string& path) {
+    HeaderExplanation explanation;
+    std::string error;
+    bool explained = false;
+    {
+        const DiagnosticCapture quiet;  // the listing wrote this file's lines already
+        explained = ExplainRowPath(path, &explanation, &error);
+    }
+    if (!explained) {
+        QMessageBox::warning(parent, QCoreApplication::translate("ListCommands", "Details"),
+                             QCoreApplication::translate("ListCommands", "%1 could not be read: %2")
+                                 .arg(PathToText(path), QString::fromLocal8Bit(error.c_str())));
+        return;
+    }
+    auto* dialog = new HeaderDetailsDialog(explanation, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->activateWindow();  // its keys (Ctrl+A, Ctrl+C, Escape) are its own
+}
+
+QString ListFileName(const std::string& listedFolder) {
+    const std::size_t slash = listedFolder.find_last_of('/', listedFolder.size() > 1 ? listedFolder.size() - 2 : 0);
+    std::string name = listedFolder.substr(slash == std::string::npos ? 0 : slash + 1);
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    return PathToText(name.empty() ? std::string("tavrel") : name) + QStringLiteral(".tsv");
 }
 
 }  // namespace tavrel

@@ -1,6 +1,6 @@
 // The read-only commands on the result list's rows: copying them as a
-// report, copying their paths, opening the folder that holds them, and
-// saving the shown rows as a TSV, CSV or JSON report.
+// report, copying their paths, opening the folder that holds them, saving
+// the shown rows as a TSV, CSV or JSON report, and a header explained.
 #pragma once
 
 #include <QString>
@@ -49,5 +49,17 @@ void RememberSavedFile(const QString& file);
 
 // Opens `folder` in the desktop's file manager; false when none would.
 bool OpenFolder(const std::string& folder);
+
+// Opens the folder holding `path` (an archive's for its member); where no
+// file manager answers, a message gives the folder's path to copy.
+void ShowContainingFolder(QWidget* parent, const std::string& path);
+
+// The image at `path` with its header explained, in a dialog of its own;
+// a message says why when it cannot be read.
+void ShowHeaderDetails(QWidget* parent, const std::string& path);
+
+// The name a saved list is suggested under: "<folder>.tsv" after the listed
+// folder's last name.
+QString ListFileName(const std::string& listedFolder);
 
 }  // namespace tavrel

@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -33,8 +32,6 @@
 #include "listing/analysis_pool.h"
 #include "listing/dat_refill.h"
 #include "listing/dropped_files.h"
-#include "common/header_explanation.h"
-#include "ui/header_details_dialog.h"
 #include "ui/subfolders_check_box.h"
 #include "listing/tree_walk.h"
 #include "listing/scan_worker.h"
@@ -579,27 +576,12 @@ void MainDialog::CopySelectedPaths() {
 void MainDialog::OpenContainingFolder() {
     if (Busy()) return;
     const int row = listSink_->FirstSelectedRow();
-    if (row < 0) return;
-    const std::string folder = ContainingFolder(RowPath(state_.ListedFolder, model_->CellBytes(row, 0)));
-    if (OpenFolder(folder)) return;
-    // No file manager answered: the folder's path, to copy.
-    auto* box = new QMessageBox(QMessageBox::Information, tr("Open containing folder"),
-                                tr("No file manager could open the folder. Its path:"), QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("noFileManager"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setInformativeText(PathToText(folder));
-    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    box->open();
+    if (row >= 0) ShowContainingFolder(this, RowPath(state_.ListedFolder, model_->CellBytes(row, 0)));
 }
 
 void MainDialog::SaveList() {
     if (Busy()) return;
-    // "<folder>.tsv" after the listed folder's name.
-    const std::string& listed = state_.ListedFolder;
-    const std::size_t slash = listed.find_last_of('/', listed.size() > 1 ? listed.size() - 2 : 0);
-    std::string name = listed.substr(slash == std::string::npos ? 0 : slash + 1);
-    while (!name.empty() && name.back() == '/') name.pop_back();
-    SaveListAs(this, *model_, ShownListedRows(), PathToText(name.empty() ? std::string("tavrel") : name) + QStringLiteral(".tsv"));
+    SaveListAs(this, *model_, ShownListedRows(), ListFileName(state_.ListedFolder));
 }
 
 void MainDialog::Refresh() {
@@ -611,23 +593,7 @@ void MainDialog::ShowDetails() {
     if (Busy()) return;
     const int row = listSink_->FirstSelectedRow();
     if (row < 0 || model_->CellBytes(row, 1) != "File") return;
-    const std::string path = RowPath(state_.ListedFolder, model_->CellBytes(row, 0));
-    HeaderExplanation explanation;
-    std::string error;
-    bool explained = false;
-    {
-        const DiagnosticCapture quiet;  // the listing wrote this file's lines already
-        explained = ExplainRowPath(path, &explanation, &error);
-    }
-    if (!explained) {
-        QMessageBox::warning(this, tr("Details"),
-                             tr("%1 could not be read: %2").arg(PathToText(path), QString::fromLocal8Bit(error.c_str())));
-        return;
-    }
-    auto* dialog = new HeaderDetailsDialog(explanation, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->activateWindow();  // its keys (Ctrl+A, Ctrl+C, Escape) are its own
+    ShowHeaderDetails(this, RowPath(state_.ListedFolder, model_->CellBytes(row, 0)));
 }
 
 void MainDialog::ShowMissingGames() {

@@ -23,6 +23,22 @@
         <source>%1 could not be written: %2</source>
         <translation>%1 に書き込めませんでした: %2</translation>
     </message>
+    <message>
+        <source>Open containing folder</source>
+        <translation>格納フォルダを開く</translation>
+    </message>
+    <message>
+        <source>No file manager could open the folder. Its path:</source>
+        <translation>フォルダを開けるファイルマネージャがありません。フォルダのパス:</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>詳細</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 を読み込めません: %2</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::AboutDialog</name>
@@ -406,14 +422,6 @@
         <translation>詳細…</translation>
     </message>
     <message>
-        <source>Details</source>
-        <translation>詳細</translation>
-    </message>
-    <message>
-        <source>%1 could not be read: %2</source>
-        <translation>%1 を読み込めません: %2</translation>
-    </message>
-    <message>
         <source>List again</source>
         <translation>再表示</translation>
     </message>
@@ -428,10 +436,6 @@
     <message>
         <source>Not a folder: %1</source>
         <translation>フォルダではありません: %1</translation>
-    </message>
-    <message>
-        <source>No file manager could open the folder. Its path:</source>
-        <translation>フォルダを開けるファイルマネージャがありません。フォルダのパス:</translation>
     </message>
     <message>
         <source>DATs…</source>
