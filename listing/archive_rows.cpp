@@ -187,7 +187,10 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         state.WorkDat = std::move(result.dat);
         // The member's row is named after the archive's: that is the file to
         // read again.
-        if (state.WorkDat.digests) state.WorkDat.digests->memberNameLength = result.name.size() - rowName.size();
+        if (state.WorkDat.digests) {
+            const bool named = result.name.compare(0, rowName.size(), rowName) == 0;
+            state.WorkDat.digests->memberNameLength = named ? result.name.size() - rowName.size() : result.name.size();
+        }
         sink.AppendRow(MakeFileRow(result.name, state.WorkRow, &state.WorkDat));
         ++rows;
     };

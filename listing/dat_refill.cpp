@@ -70,6 +70,7 @@ std::vector<JudgedRow> JudgeByReading(const std::string& listedFolder, const std
     state.KeepDigests = keep;
     for (const std::string& entry : entries) {
         if (Cancelled(cancel)) break;
+        if (entry.empty()) continue;  // no file to read again
         const std::string path = listedFolder.empty() || (!entry.empty() && entry.front() == '/')
                                      ? entry
                                      : JoinFolderPath(listedFolder, entry);

@@ -17,6 +17,7 @@
 #include "listing/dat_refill.h"
 #include "listing/directory_enumeration.h"
 #include "listing/scan_worker.h"
+#include "listing/tree_walk.h"
 #include "tests/archive_fixture.h"
 #include "tests/rom_fixture.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using testing::Bytes;
 using testing::TempDir;
+using Names = std::vector<std::string>;
 
 std::string Hex(const unsigned char* bytes, std::size_t count) {
     std::string text;
@@ -185,6 +187,7 @@ TEST(DatRefill, RowsListedBeforeTheirDats) {
     const Bytes halves = Image(73, 0x20000);
     const Bytes member = Image(74, 0x10000);
     const Bytes unknown = Image(75, 0x10000, "T-99999-00");
+    const Bytes deep = Image(76, 0x20000);
     const auto write = [&] {
         dir.Write("loose.bin", loose);
         dir.Write("smd.smd", testing::EncodeLayout(smd, 2));
@@ -192,6 +195,13 @@ TEST(DatRefill, RowsListedBeforeTheirDats) {
         dir.Write("unknown.bin", unknown);
         ASSERT_TRUE(testing::WriteArchive((dir.path() / "set.zip").string(), "zip",
                                           {{"a#1.md", member}, {"b.md", unknown}}));
+        // Below, only a tree's listing finds these: MD halves in a zip and
+        // in a gzip stream, read again by their archive's path.
+        dir.MakeFolder("sub");
+        ASSERT_TRUE(testing::WriteArchive((dir.path() / "sub/deep.zip").string(), "zip",
+                                          {{"deep.md", testing::EncodeLayout(deep, 3)}}));
+        ASSERT_TRUE(testing::WriteArchive((dir.path() / "sub/one.md.gz").string(), "gz",
+                                          {{"", testing::EncodeLayout(deep, 3)}}));
     };
     write();
     DatIndex dats;
@@ -200,7 +210,8 @@ TEST(DatRefill, RowsListedBeforeTheirDats) {
                          "game ( name \"Loose\" " + RomLine("l.md", loose, true) + ")\n"
                          "game ( name \"Smd\" " + RomLine("s.md", smd, true) + ")\n"
                          "game ( name \"Halves\" " + RomLine("h.md", halves, true) + ")\n"
-                         "game ( name \"Member\" " + RomLine("m.md", member, true) + ")\n",
+                         "game ( name \"Member\" " + RomLine("m.md", member, true) + ")\n"
+                         "game ( name \"Deep\" " + RomLine("d.md", deep, true) + ")\n",
                          "r.dat", dats, &error))
         << error;
 
@@ -221,46 +232,66 @@ TEST(DatRefill, RowsListedBeforeTheirDats) {
         std::vector<std::string> texts;
         std::vector<std::vector<std::uint32_t>> roms;
     };
-    const auto list = [&](const DatIndex* with, DigestKeeping keep) {
+    const auto list = [&](const DatIndex* with, DigestKeeping keep, bool tree) {
+        const CancelFlag go{0};
+        Rows rows;
+        if (tree) {
+            TreeWalk walk;
+            walk.dats = with;
+            walk.keep = keep;
+            walk.jobs = 2;
+            walk.cancel = &go;
+            WalkTree(dir.path().string(), "", rows, walk);
+            return rows;
+        }
         FolderState state;
         state.CurrentFolder = dir.path().string();
         state.Dats = with;
         state.KeepDigests = keep;
         PosixDirectoryEnumerator directories;
-        const CancelFlag go{0};
-        Rows rows;
         ScanWorker(state, directories, rows, go, nullptr, {}, 2);
         return rows;
     };
-    const Rows expected = list(&dats, DigestKeeping::kNone);
-    ASSERT_EQ(expected.rows.size(), 6u);
 
-    for (const DigestKeeping keep : {DigestKeeping::kWithSha1, DigestKeeping::kWithoutSha1}) {
-        SCOPED_TRACE(keep == DigestKeeping::kWithSha1 ? "SHA-1 kept" : "SHA-1 not kept");
-        const Rows before = list(nullptr, keep);
-        ASSERT_EQ(before.rows.size(), expected.rows.size());
-        std::filesystem::remove_all(dir.path());
-        std::filesystem::create_directories(dir.path());
-        std::vector<ListedImage> unread;
-        std::vector<JudgedRow> judged = JudgeFromDigests(before.rows, dats, &unread);
-        std::vector<std::string> unreadNames;
-        for (const ListedImage& image : unread) unreadNames.push_back(image.name);
-        if (keep == DigestKeeping::kWithSha1) {
-            EXPECT_EQ(unreadNames, std::vector<std::string>{"halves.md"}) << "MD halves are not put back in the pass";
-        } else {
-            EXPECT_EQ(unreadNames, (std::vector<std::string>{"halves.md", "loose.bin", "set.zip#a#1.md", "smd.smd"}))
-                << "a match a DAT confirms by SHA-1";
-        }
-        write();
-        const CancelFlag go{0};
-        std::vector<JudgedRow> read = JudgeByReading(dir.path().string(), unread, dats, keep, go);
-        EXPECT_EQ(read.size(), unread.size());
-        judged.insert(judged.end(), read.begin(), read.end());
-        ASSERT_EQ(judged.size(), expected.rows.size());
-        for (const JudgedRow& one : judged) {
-            const auto k = static_cast<std::size_t>(one.row);
-            EXPECT_EQ(one.verdict.text, expected.texts[k]) << expected.rows[k].name;
-            EXPECT_EQ(one.verdict.roms, expected.roms[k]) << expected.rows[k].name;
+    for (const bool tree : {false, true}) {
+        const Rows expected = list(&dats, DigestKeeping::kNone, tree);
+        ASSERT_EQ(expected.rows.size(), tree ? 8u : 6u);
+        for (const DigestKeeping keep : {DigestKeeping::kWithSha1, DigestKeeping::kWithoutSha1}) {
+            SCOPED_TRACE(keep == DigestKeeping::kWithSha1 ? "SHA-1 kept" : "SHA-1 not kept");
+            SCOPED_TRACE(tree ? "the tree" : "the folder");
+            const Rows before = list(nullptr, keep, tree);
+            ASSERT_EQ(before.rows.size(), expected.rows.size());
+            std::filesystem::remove_all(dir.path());
+            std::filesystem::create_directories(dir.path());
+            std::vector<ListedImage> unread;
+            std::vector<JudgedRow> judged = JudgeFromDigests(before.rows, dats, &unread);
+            std::vector<std::string> unreadNames;
+            for (const ListedImage& image : unread) unreadNames.push_back(image.name);
+            Names halvesOnly{"halves.md"};
+            Names all{"halves.md", "loose.bin", "set.zip#a#1.md", "smd.smd"};
+            if (tree) {
+                for (Names* names : {&halvesOnly, &all}) {
+                    names->push_back("sub/deep.zip#deep.md");
+                    names->push_back("sub/one.md.gz#one.md");
+                }
+            }
+            if (keep == DigestKeeping::kWithSha1) {
+                EXPECT_EQ(unreadNames, halvesOnly) << "MD halves are not put back in the pass";
+            } else {
+                EXPECT_EQ(unreadNames, all) << "a match a DAT confirms by SHA-1";
+            }
+            write();
+            const CancelFlag go{0};
+            std::vector<JudgedRow> read = JudgeByReading(dir.path().string(), unread, dats, keep, go);
+            EXPECT_EQ(read.size(), unread.size());
+            judged.insert(judged.end(), read.begin(), read.end());
+            ASSERT_EQ(judged.size(), expected.rows.size());
+            for (const JudgedRow& one : judged) {
+                const auto k = static_cast<std::size_t>(one.row);
+                EXPECT_EQ(one.verdict.text, expected.texts[k]) << expected.rows[k].name;
+                EXPECT_EQ(one.verdict.roms, expected.roms[k]) << expected.rows[k].name;
+                EXPECT_FALSE(one.verdict.text.empty()) << expected.rows[k].name;
+            }
         }
     }
 }
