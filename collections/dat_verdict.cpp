@@ -146,12 +146,9 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
         verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));
     }
     if (first != nullptr) {
-        if (nothingLeft) {
-            verdict.text = (first->baddump ? "Baddump(" : "Ok(") + std::string(first->game) + ")";
-        } else {
-            verdict.roms.clear();
-            verdict.text = (leftIsPadding() ? "Overdump(" : "Unknown(starts with ") + std::string(first->game) + ")";
-        }
+        const bool padded = !nothingLeft && leftIsPadding();
+        if (!nothingLeft) verdict.roms.clear();
+        verdict.text = WholeMatchText(*first, nothingLeft, padded);
         return verdict;
     }
     // A good dump with more after it, the longest known size first: padding
@@ -169,12 +166,18 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
             break;
         }
     }
-    if (startsWith != nullptr) {
-        verdict.text = "Unknown(starts with " + std::string(startsWith->game) + ")";
-        return verdict;
-    }
-    verdict.text = SerialVerdictText(dats, productCode);
+    verdict.text = NoWholeMatchText(startsWith, dats, productCode);
     return verdict;
+}
+
+std::string WholeMatchText(const DatRom& first, bool nothingLeft, bool leftIsPadding) {
+    if (nothingLeft) return (first.baddump ? "Baddump(" : "Ok(") + std::string(first.game) + ")";
+    return (leftIsPadding ? "Overdump(" : "Unknown(starts with ") + std::string(first.game) + ")";
+}
+
+std::string NoWholeMatchText(const DatRom* startsWith, const DatIndex& dats, std::string_view productCode) {
+    if (startsWith != nullptr) return "Unknown(starts with " + std::string(startsWith->game) + ")";
+    return SerialVerdictText(dats, productCode);
 }
 
 std::string SerialVerdictText(const DatIndex& dats, std::string_view productCode) {

@@ -54,6 +54,13 @@ struct DatVerdict {
 DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatIndex& dats,
                              const PlainDigests* known = nullptr, std::string_view productCode = {});
 
+// The answers of VerifyAgainstDats, for VerdictFromDigests to give the
+// same: where the whole image is `first` (the first rom it is; with what
+// the layout leaves over, padding or not), and where it is no rom whole but
+// starts with `startsWith` (null for none).
+std::string WholeMatchText(const DatRom& first, bool nothingLeft, bool leftIsPadding);
+std::string NoWholeMatchText(const DatRom* startsWith, const DatIndex& dats, std::string_view productCode);
+
 // The last answer of VerifyAgainstDats, where no bytes match:
 // "Unknown(serial <S>: <game> +N)" or "Unknown".
 std::string SerialVerdictText(const DatIndex& dats, std::string_view productCode);

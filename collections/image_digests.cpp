@@ -99,12 +99,8 @@ std::optional<DatVerdict> VerdictFromDigests(const ImageDigests& digests, const 
         verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));
     }
     if (first != nullptr) {
-        if (digests.nothingLeft) {
-            verdict.text = (first->baddump ? "Baddump(" : "Ok(") + std::string(first->game) + ")";
-        } else {
-            verdict.roms.clear();
-            verdict.text = (digests.leftIsPadding ? "Overdump(" : "Unknown(starts with ") + std::string(first->game) + ")";
-        }
+        if (!digests.nothingLeft) verdict.roms.clear();
+        verdict.text = WholeMatchText(*first, digests.nothingLeft, digests.leftIsPadding);
         return verdict;
     }
 
@@ -131,11 +127,7 @@ std::optional<DatVerdict> VerdictFromDigests(const ImageDigests& digests, const 
             break;
         }
     }
-    if (startsWith != nullptr) {
-        verdict.text = "Unknown(starts with " + std::string(startsWith->game) + ")";
-        return verdict;
-    }
-    verdict.text = SerialVerdictText(dats, productCode);
+    verdict.text = NoWholeMatchText(startsWith, dats, productCode);
     return verdict;
 }
 

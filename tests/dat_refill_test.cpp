@@ -25,18 +25,9 @@ namespace tavrel {
 namespace {
 
 using testing::Bytes;
+using testing::Hex;
 using testing::TempDir;
 using Names = std::vector<std::string>;
-
-std::string Hex(const unsigned char* bytes, std::size_t count) {
-    std::string text;
-    char two[3];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        text += two;
-    }
-    return text;
-}
 
 // A rom line of a clrmamepro DAT, with its SHA-1 or without.
 std::string RomLine(const std::string& name, const Bytes& rom, bool sha1) {

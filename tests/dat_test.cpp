@@ -23,18 +23,9 @@ namespace tavrel {
 namespace {
 
 using testing::Bytes;
+using testing::Hex;
 using testing::TempDir;
 using testing::VectorSink;
-
-std::string Hex(const unsigned char* bytes, std::size_t count) {
-    std::string text;
-    char two[3];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(two, sizeof two, "%02x", bytes[i]);
-        text += two;
-    }
-    return text;
-}
 
 std::string Crc32Hex(const Bytes& bytes) {
     char text[9];

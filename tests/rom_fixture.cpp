@@ -1,5 +1,7 @@
 #include "tests/rom_fixture.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +144,16 @@ std::string RealRomFolder() {
     const std::filesystem::path folder = std::filesystem::path(TAVREL_SOURCE_DIR) / ".." / "shared" / "roms";
     std::error_code ec;
     return std::filesystem::is_directory(folder, ec) ? folder.lexically_normal().string() : std::string();
+}
+
+std::string Hex(const unsigned char* bytes, std::size_t count) {
+    std::string text;
+    char two[3];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        text += two;
+    }
+    return text;
 }
 
 }  // namespace tavrel::testing

@@ -51,6 +51,9 @@ std::uint16_t RomWordSum(const Bytes& rom, std::size_t end);
 // is filled with `filler`.
 Bytes EncodeLayout(const Bytes& rom, int layout, std::uint8_t filler = 0);
 
+// Bytes as lower-case hex digits, as DATs write SHA-1s.
+std::string Hex(const unsigned char* bytes, std::size_t count);
+
 // A folder that is removed with everything in it when the object goes.
 class TempDir {
 public:
