@@ -152,15 +152,23 @@ std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::u
     return ~c;
 }
 
+std::uint64_t Crc32WithPrefixes::NextMark() const {
+    std::uint64_t mark = UINT64_MAX;
+    if (prefixes_ != nullptr && next_ != prefixes_->end()) mark = *next_;
+    if (every_ != 0 && nextStep_ <= upTo_) mark = std::min(mark, nextStep_);
+    return mark;
+}
+
 void Crc32WithPrefixes::Update(const unsigned char* bytes, std::size_t count) {
-    while (prefixes_ != nullptr && next_ != prefixes_->end() && *next_ <= size_ + count) {
-        const auto part = static_cast<std::size_t>(*next_ - size_);
+    for (std::uint64_t mark = NextMark(); mark <= size_ + count; mark = NextMark()) {
+        const auto part = static_cast<std::size_t>(mark - size_);
         crc_ = Crc32Update(bytes, static_cast<std::int64_t>(part), crc_);
         bytes += part;
         count -= part;
         size_ += part;
         found_.emplace_back(size_, ~crc_);
-        ++next_;
+        if (prefixes_ != nullptr && next_ != prefixes_->end() && *next_ == size_) ++next_;
+        if (every_ != 0 && nextStep_ == size_) nextStep_ += every_;
     }
     crc_ = Crc32Update(bytes, static_cast<std::int64_t>(count), crc_);
     size_ += count;

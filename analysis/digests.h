@@ -39,10 +39,13 @@ std::uint16_t Crc16Update(const unsigned char* bytes, std::int64_t count, std::u
 std::uint32_t Crc32Update(const unsigned char* bytes, std::int64_t count, std::uint32_t crc);
 
 // The CRC-32 of a stream fed in pieces, and of its prefixes at the given
-// lengths (those the stream reaches), in order of length.
+// lengths and, with `every`, at each multiple of it up to `upTo` (those the
+// stream reaches), in order of length, each length once.
 class Crc32WithPrefixes {
 public:
-    explicit Crc32WithPrefixes(const std::set<std::uint64_t>* prefixes = nullptr) : prefixes_(prefixes) {
+    explicit Crc32WithPrefixes(const std::set<std::uint64_t>* prefixes = nullptr, std::uint64_t every = 0,
+                               std::uint64_t upTo = 0)
+        : prefixes_(prefixes), every_(every), upTo_(upTo), nextStep_(every) {
         if (prefixes_ != nullptr) next_ = prefixes_->upper_bound(0);
     }
     void Update(const unsigned char* bytes, std::size_t count);
@@ -51,8 +54,14 @@ public:
     const std::vector<std::pair<std::uint64_t, std::uint32_t>>& Prefixes() const { return found_; }
 
 private:
+    // The next length whose CRC-32 is wanted; UINT64_MAX for none.
+    std::uint64_t NextMark() const;
+
     const std::set<std::uint64_t>* prefixes_;
     std::set<std::uint64_t>::const_iterator next_;
+    std::uint64_t every_;
+    std::uint64_t upTo_;
+    std::uint64_t nextStep_;
     std::uint64_t size_ = 0;
     std::uint32_t crc_ = 0xFFFFFFFFu;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> found_;

@@ -196,7 +196,7 @@ bool SumImage(const ReadOnlyFile& file, int layout, bool plain, ImageSums* sums)
     std::uint16_t crc16 = 0xFFFF;
     std::uint32_t crc32 = 0xFFFFFFFFu;
     const bool wantPlain = plain && !md;
-    Crc32WithPrefixes plainCrc(wantPlain ? sums->prefixSizes : nullptr);
+    Crc32WithPrefixes plainCrc(wantPlain ? sums->prefixSizes : nullptr, wantPlain ? sums->prefixEvery : 0, sums->prefixUpTo);
 
     // One reused buffer per thread: the first chunk also holds the copier
     // header, so that the data's chunks begin at whole blocks.

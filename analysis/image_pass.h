@@ -29,6 +29,9 @@ struct ImageSums {
     // Asked for by the caller: the CRC-32 of the image as it runs is also
     // taken at these lengths (the sizes a DAT knows), found in `prefixCrc32s`.
     const std::set<std::uint64_t>* prefixSizes = nullptr;
+    // And at every multiple of `prefixEvery` up to `prefixUpTo` (0: none).
+    std::uint64_t prefixEvery = 0;
+    std::uint64_t prefixUpTo = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> prefixCrc32s;
     // Asked for by the caller: handed the image as it runs, in order, in
     // pieces, while each is in cache (only where plainKnown comes out true).

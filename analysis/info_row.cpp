@@ -151,6 +151,8 @@ void BuildInfoRow(const ReadOnlyFile& file, const char* path, int layout, const 
     ImageSums found;
     if (sums != nullptr) {
         found.prefixSizes = sums->prefixSizes;
+        found.prefixEvery = sums->prefixEvery;
+        found.prefixUpTo = sums->prefixUpTo;
         found.plainBytes = sums->plainBytes;
     }
     const bool summed = SumImage(file, layout, sums != nullptr, &found);

@@ -110,7 +110,7 @@ void BM_DatColumnByReading(benchmark::State& state) {
 BENCHMARK(BM_DatColumnByReading)->Unit(benchmark::kMillisecond);
 
 // The listing itself (two workers) keeping nothing, the digests, the digests
-// with SHA-1; and with the DAT loaded before it.
+// with SHA-1.
 void BM_ListingKeeping(benchmark::State& state) {
     const Collection& collection = TheCollection();
     const auto keep = static_cast<DigestKeeping>(state.range(0));
@@ -119,12 +119,15 @@ void BM_ListingKeeping(benchmark::State& state) {
 }
 BENCHMARK(BM_ListingKeeping)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// With the DAT loaded before it: the report tool (keeping nothing) and the
+// window (keeping the digests for DATs read later).
 void BM_ListingWithTheDat(benchmark::State& state) {
     const Collection& collection = TheCollection();
-    for (auto _ : state) benchmark::DoNotOptimize(collection.List(DigestKeeping::kNone, &collection.dats));
+    const auto keep = static_cast<DigestKeeping>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(collection.List(keep, &collection.dats));
     state.SetItemsProcessed(state.iterations() * kImages);
 }
-BENCHMARK(BM_ListingWithTheDat)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListingWithTheDat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

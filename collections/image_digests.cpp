@@ -21,7 +21,8 @@ ImageDigestsBuilder::ImageDigestsBuilder(bool sha1) {
 ImageDigestsBuilder::~ImageDigestsBuilder() = default;
 
 void ImageDigestsBuilder::Ask(ImageSums* sums) {
-    if (sums->prefixSizes == nullptr) sums->prefixSizes = &DigestStepSizes();
+    sums->prefixEvery = kDigestStep;
+    sums->prefixUpTo = kDigestStepLimit;
     sums->plainBytes = [this](const unsigned char* bytes, std::size_t count) { Take(bytes, count); };
 }
 
@@ -60,21 +61,6 @@ std::shared_ptr<ImageDigests> ImageDigestsBuilder::Finish(const ImageSums& sums,
     }
     DescribeLeftOver(file, layout, &digests->nothingLeft, &digests->leftIsPadding);
     return digests;
-}
-
-const std::set<std::uint64_t>& DigestStepSizes() {
-    static const std::set<std::uint64_t> steps = [] {
-        std::set<std::uint64_t> made;
-        for (std::uint64_t length = kDigestStep; length <= kDigestStepLimit; length += kDigestStep) made.insert(made.end(), length);
-        return made;
-    }();
-    return steps;
-}
-
-std::set<std::uint64_t> DigestStepSizesWith(const std::set<std::uint64_t>& datSizes) {
-    std::set<std::uint64_t> sizes = DigestStepSizes();
-    sizes.insert(datSizes.begin(), datSizes.end());
-    return sizes;
 }
 
 std::optional<DatVerdict> VerdictFromDigests(const ImageDigests& digests, const DatIndex& dats,

@@ -75,11 +75,6 @@ private:
     int runValue_ = -1;
 };
 
-// The prefix lengths the pass is asked for: every kDigestStep up to the
-// limit, and the DATs' own sizes when they are known.
-const std::set<std::uint64_t>& DigestStepSizes();
-std::set<std::uint64_t> DigestStepSizesWith(const std::set<std::uint64_t>& datSizes);
-
 // What the DATs say of the image, as VerifyAgainstDats says it, from its
 // digests alone; nothing where the digests cannot tell (the image must then
 // be read: a SHA-1 not kept, a prefix length off the steps, a tail to be

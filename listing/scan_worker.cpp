@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <optional>
-#include <set>
 
 #include "analysis/diagnostics.h"
 #include "analysis/image_pass.h"
@@ -91,17 +90,11 @@ void ReadImage(const ReadOnlyFile& file, const char* path, int layout, const Rom
     const DiagnosticSubject subject(path);
     std::memset(row, 0, sizeof *row);
     ImageSums sums;
-    std::set<std::uint64_t> prefixSizes;
+    if (dats != nullptr) sums.prefixSizes = &dats->DistinctSizes();
     std::optional<ImageDigestsBuilder> digests;
     if (keep != DigestKeeping::kNone) {
         digests.emplace(keep == DigestKeeping::kWithSha1);
-        if (dats != nullptr) {
-            prefixSizes = DigestStepSizesWith(dats->DistinctSizes());
-            sums.prefixSizes = &prefixSizes;
-        }
         digests->Ask(&sums);
-    } else if (dats != nullptr) {
-        sums.prefixSizes = &dats->DistinctSizes();
     }
     const bool wantSums = dats != nullptr || digests.has_value();
     BuildInfoRow(file, path, layout, header, row, wantSums ? &sums : nullptr);

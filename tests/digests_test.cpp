@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "analysis/diagnostics.h"
@@ -146,6 +148,43 @@ TEST(ComputeFileDigests, OpenErrorLeavesTextsEmptyAndSaysSo) {
     ASSERT_NE(std::fgets(line, sizeof line, capture), nullptr);
     EXPECT_EQ(std::string(line), "Open Error(" + missing + ")\n");
     std::fclose(capture);
+}
+
+// Prefix CRC-32s at the lengths asked for and at every step, each length
+// once and in order, whatever pieces the stream comes in; none past the
+// stream or past the steps' end.
+TEST(Crc32WithPrefixes, LengthsAskedAndSteps) {
+    std::mt19937 random(7);
+    std::vector<unsigned char> bytes(300000);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+    const auto crcOf = [&](std::size_t length) {
+        return ~Crc32Update(bytes.data(), static_cast<std::int64_t>(length), 0xFFFFFFFFu);
+    };
+    const std::set<std::uint64_t> asked{1, 65536, 100000, 131072, 299999, 300000, 400000};
+    const struct {
+        const std::set<std::uint64_t>* asked;
+        std::uint64_t every;
+        std::uint64_t upTo;
+        std::vector<std::uint64_t> lengths;
+    } cases[] = {
+        {&asked, 0, 0, {1, 65536, 100000, 131072, 299999, 300000}},
+        {nullptr, 65536, 200000, {65536, 131072, 196608}},
+        {&asked, 65536, 200000, {1, 65536, 100000, 131072, 196608, 299999, 300000}},
+        {&asked, 65536, 1 << 30, {1, 65536, 100000, 131072, 196608, 262144, 299999, 300000}},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t piece : {std::size_t{1000}, std::size_t{65536}, std::size_t{100001}, bytes.size()}) {
+            Crc32WithPrefixes crc(c.asked, c.every, c.upTo);
+            for (std::size_t at = 0; at < bytes.size(); at += piece) crc.Update(bytes.data() + at, std::min(piece, bytes.size() - at));
+            EXPECT_EQ(crc.Value(), crcOf(bytes.size()));
+            std::vector<std::uint64_t> lengths;
+            for (const auto& [length, value] : crc.Prefixes()) {
+                lengths.push_back(length);
+                EXPECT_EQ(value, crcOf(static_cast<std::size_t>(length))) << length;
+            }
+            EXPECT_EQ(lengths, c.lengths) << "pieces of " << piece;
+        }
+    }
 }
 
 }  // namespace
