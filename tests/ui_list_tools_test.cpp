@@ -587,12 +587,6 @@ TEST_F(ListTools, DroppedFilesWithoutAHeaderAreCounted) {
                                               "files without a cartridge header: 1"));
 }
 
-}  // namespace
-}  // namespace tavrel::uitest
-
-namespace tavrel::uitest {
-namespace {
-
 // F5 and Ctrl+R list the folder again; Ctrl+Q closes the window.
 TEST_F(ListTools, RefreshAndQuitKeys) {
     English();
@@ -613,12 +607,6 @@ TEST_F(ListTools, RefreshAndQuitKeys) {
     QTest::keyClick(window->ResultList(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); })) << "Ctrl+Q closes the window";
 }
-
-}  // namespace
-}  // namespace tavrel::uitest
-
-namespace tavrel::uitest {
-namespace {
 
 // A listing the user stopped stays stopped, says so, and is not listed again
 // when a DAT arrives; F5 lists it again. A typed folder that is not there
@@ -655,12 +643,6 @@ TEST_F(ListTools, AStoppedListingStaysStopped) {
     EXPECT_TRUE(Counts(*window).startsWith(QString::fromStdString("No such folder: " + folder + "/missing")))
         << Counts(*window).toStdString();
 }
-
-}  // namespace
-}  // namespace tavrel::uitest
-
-namespace tavrel::uitest {
-namespace {
 
 // A DAT that arrives after the rows fills their DAT column in place from
 // what each row kept of its image: nothing is listed or read again (the
@@ -898,12 +880,6 @@ TEST_F(ListTools, IncludeSubfoldersListsTheWholeTree) {
     ASSERT_TRUE(WaitUntil([&] { return !again->Busy() && !box->isChecked(); }));
     EXPECT_EQ(Column0(*again), (Names{"..", "sub", "a.bin", "b.32x"}));
 }
-
-}  // namespace
-}  // namespace tavrel::uitest
-
-namespace tavrel::uitest {
-namespace {
 
 // Save dialogs suggest a name and open where the user saved last; Ctrl+E
 // without a file manager gives the folder's path to copy.
