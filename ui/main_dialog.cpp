@@ -669,11 +669,11 @@ void MainDialog::FillDatColumn() {
         if (!unread.empty()) {
             std::vector<JudgedRow> read;
             const std::shared_ptr<const DatIndex> dats = dats_;
-            const DigestKeeping keep = state_.KeepDigests == DigestKeeping::kNone ? KeepForDats() : state_.KeepDigests;
             const std::string listed = lastDrop_.empty() ? state_.ListedFolder : std::string();
             const auto stopped = stoppedAfter_;
             RunInBackground([&](const CancelFlag& cancel, ScanProgress& progress) {
-                read = JudgeByReading(listed, unread, *dats, keep, cancel, &progress);
+                // The few images read again keep their SHA-1 too, for the next DAT.
+                read = JudgeByReading(listed, unread, *dats, DigestKeeping::kWithSha1, cancel, &progress);
             });
             if (!stoppedAfter_) stoppedAfter_ = stopped;  // a listing stopped before stays stopped
             take(read);

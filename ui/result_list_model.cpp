@@ -109,6 +109,8 @@ void ResultListModel::SetDatVerdicts(const std::vector<std::pair<int, DatVerdict
         stored.bytes += verdict.text;
         stored.ends[kDatColumn] = static_cast<std::uint32_t>(stored.bytes.size());
         stored.datRoms = verdict.roms;
+        // An image read again brings digests that tell more (its SHA-1).
+        if (verdict.digests) stored.digests = verdict.digests;
         first = first < 0 ? row : std::min(first, row);
         last = std::max(last, row);
     }

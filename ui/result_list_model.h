@@ -47,8 +47,8 @@ public:
     // The DAT column is shown only while a DAT is loaded.
     void ShowDatColumn(bool shown);
 
-    // Puts what the DATs say into the DAT column of the given rows; one
-    // change is told for all.
+    // Puts what the DATs say into the DAT column of the given rows, and the
+    // digests of an image read again; one change is told for all.
     void SetDatVerdicts(const std::vector<std::pair<int, DatVerdict>>& verdicts);
     std::shared_ptr<const ImageDigests> DigestsOf(int row) const;
 
