@@ -9,6 +9,18 @@ namespace {
 // The text format's blanks, as isspace() has them in the C locale.
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
+// Keywords are read in any letter case, as the tools that write the format
+// take them ("GAME (", "ROM (", "SIZE").
+bool Is(std::string_view key, std::string_view keyword) {
+    if (key.size() != keyword.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        char c = key[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != keyword[i]) return false;
+    }
+    return true;
+}
+
 // The clrmamepro text format: words, "quoted texts" and parentheses, as
 // views of the text.
 class Tokens {
@@ -154,47 +166,46 @@ bool ParseClrMameProDat(const std::string& text, const std::string& name, Parsed
     Tokens tokens(text);
     bool anyDatBlock = false;
     std::vector<RomFields> fields;
-    const auto lineOf = [](std::size_t line) { return line; };
     for (;;) {
         Item game;
         bool got = false;
         if (!ParseItem(tokens, 0, &game, &got, name, error)) return false;
         if (!got) break;
         if (!game.block) continue;
-        if (game.key == "clrmamepro") {
+        if (Is(game.key, "clrmamepro")) {
             anyDatBlock = true;
             for (const Item& item : game.children) {
-                if (!item.block && item.key == "name") dat->info.name = item.value;
-                if (!item.block && item.key == "version") dat->info.version = item.value;
+                if (!item.block && Is(item.key, "name")) dat->info.name = item.value;
+                if (!item.block && Is(item.key, "version")) dat->info.version = item.value;
             }
             continue;
         }
-        if (game.key != "game" && game.key != "machine" && game.key != "resource") continue;
+        if (!Is(game.key, "game") && !Is(game.key, "machine") && !Is(game.key, "resource")) continue;
         anyDatBlock = true;
         std::string_view gameName;
         std::string_view gameSerial;
         for (const Item& item : game.children) {
-            if (!item.block && item.key == "name") gameName = item.value;
-            if (!item.block && item.key == "serial") gameSerial = item.value;
+            if (!item.block && Is(item.key, "name")) gameName = item.value;
+            if (!item.block && Is(item.key, "serial")) gameSerial = item.value;
         }
         fields.clear();
         for (const Item& rom : game.children) {
-            if (!rom.block || rom.key != "rom") continue;
+            if (!rom.block || !Is(rom.key, "rom")) continue;
             RomFields& f = fields.emplace_back();
-            f.where = rom.line;
+            f.line = rom.line;
             for (const Item& field : rom.children) {
                 if (field.block) continue;
-                if (field.key == "name") f.name = field.value;
-                if (field.key == "size") f.size = field.value;
-                if (field.key == "crc") f.crc = field.value;
-                if (field.key == "sha1") f.sha1 = field.value;
-                if (field.key == "md5") f.md5 = field.value;
-                if (field.key == "serial") f.serial = field.value;
-                if ((field.key == "flags" || field.key == "status") && field.value == "baddump") f.baddump = true;
-                if ((field.key == "flags" || field.key == "status") && field.value == "nodump") f.nodump = true;
+                if (Is(field.key, "name")) f.name = field.value;
+                if (Is(field.key, "size")) f.size = field.value;
+                if (Is(field.key, "crc")) f.crc = field.value;
+                if (Is(field.key, "sha1")) f.sha1 = field.value;
+                if (Is(field.key, "md5")) f.md5 = field.value;
+                if (Is(field.key, "serial")) f.serial = field.value;
+                if ((Is(field.key, "flags") || Is(field.key, "status")) && Is(field.value, "baddump")) f.baddump = true;
+                if ((Is(field.key, "flags") || Is(field.key, "status")) && Is(field.value, "nodump")) f.nodump = true;
             }
         }
-        TakeGame(name, gameName, gameSerial, fields, lineOf, dat);
+        TakeGame(name, gameName, gameSerial, fields, dat);
     }
     if (!anyDatBlock) {
         *error = name + ": not a DAT file";

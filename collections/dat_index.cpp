@@ -75,18 +75,22 @@ std::string_view StringPool::Keep(std::string_view text) {
 
 bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
                       std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool) {
-    // The same DAT again is left out: the same name and version, or the
-    // same roms (the fingerprint is a sum, so the roms' order is no matter).
+    // The same DAT again is left out: the same roms (the fingerprint is a
+    // sum, so the roms' order is no matter). A name and version say too
+    // little: a DAT edited by hand, or a newer build under the old header,
+    // keeps them.
     info.fingerprint = roms.size();
     for (const DatRom& rom : roms) {
-        std::uint64_t mix = (rom.size << 32 | rom.crc32) * 0x9E3779B97F4A7C15ull;
+        std::uint64_t checksum = rom.crc32;
+        if (!rom.hasCrc && rom.sha1) std::memcpy(&checksum, rom.sha1->data(), sizeof checksum);
+        if (!rom.hasCrc && !rom.sha1 && rom.md5) std::memcpy(&checksum, rom.md5->data(), sizeof checksum);
+        std::uint64_t mix = (rom.size << 32 ^ checksum) * 0x9E3779B97F4A7C15ull;
         mix ^= mix >> 29;
         info.fingerprint += mix * 0xBF58476D1CE4E5B9ull;
     }
     for (std::size_t i = 0; i < dats_.size(); ++i) {
         const DatInfo& kept = dats_[i];
-        const bool sameName = !info.version.empty() && kept.name == info.name && kept.version == info.version;
-        if (sameName || (kept.fingerprint == info.fingerprint && kept.roms == info.roms && !roms.empty())) {
+        if (kept.fingerprint == info.fingerprint && kept.roms == info.roms && !roms.empty()) {
             leftOut_.push_back({info.file, i});
             return false;
         }
@@ -104,8 +108,12 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
         DatRom& rom = roms_[i];
         const auto index = static_cast<std::uint32_t>(i);
         rom.dat = dat;
-        byCrc_.emplace_back(rom.crc32, index);
-        sizes_.insert(rom.size);
+        if (rom.hasCrc) {
+            byCrc_.emplace_back(rom.crc32, index);
+            sizes_.insert(rom.size);
+        } else {
+            withoutCrc_.emplace_back(rom.size, index);
+        }
     }
     for (const auto& [rom, given] : serials) {
         const auto index = static_cast<std::uint32_t>(first + rom);
@@ -121,6 +129,7 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
         }
     }
     std::sort(byCrc_.begin(), byCrc_.end());
+    std::sort(withoutCrc_.begin(), withoutCrc_.end());
     std::sort(bySerial_.begin(), bySerial_.end());
     pools_.push_back(std::move(pool));
     pools_.push_back(std::move(normal));
@@ -170,13 +179,27 @@ std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_
     return roms;
 }
 
+std::vector<const DatRom*> DatIndex::WholeCandidates(std::uint64_t size, std::uint32_t crc32) const {
+    std::vector<const DatRom*> roms = Candidates(size, crc32);
+    const auto it = std::lower_bound(withoutCrc_.begin(), withoutCrc_.end(), std::pair<std::uint64_t, std::uint32_t>(size, 0));
+    if (it == withoutCrc_.end() || it->first != size) return roms;
+    for (auto at = it; at != withoutCrc_.end() && at->first == size; ++at) roms.push_back(&roms_[at->second]);
+    std::sort(roms.begin(), roms.end());  // the roms are in DAT order in roms_
+    return roms;
+}
+
 namespace {
 
 // One DAT's text, already read: decoded to UTF-8, read in its format and
 // added to the index unless it is one already there.
 bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error,
-                  std::vector<std::string>* warnings) {
-    const std::string text = DatTextAsUtf8(std::move(bytes));
+                  std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
+    std::string text;
+    std::string why;
+    if (!DecodeDatText(std::move(bytes), &text, &why)) {
+        *error = name + ": " + why;
+        return false;
+    }
     // A DAT is text: a NUL byte says a file given by mistake (an image, an
     // archive of another kind).
     if (text.find('\0') != std::string::npos) {
@@ -194,16 +217,46 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
     for (std::size_t at = text.find(romTag); at != std::string::npos; at = text.find(romTag, at + romTag.size())) ++roms;
     dat.roms.reserve(roms);
     if (!(xml ? ParseXmlDat(text, name, &dat, error) : ParseClrMameProDat(text, name, &dat, error))) return false;
+    // A DAT that verifies nothing is not taken for one that does.
+    if (dat.info.games == 0) {
+        *error = name + (dat.gamesSeen == 0 ? ": no game in this DAT"
+                                            : ": no game has a size and a checksum (" + std::to_string(dat.gamesSeen) +
+                                                  (dat.gamesSeen == 1 ? " game" : " games") + " read)");
+        return false;
+    }
     dat.info.file = name;
     index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool));
-    if (warnings != nullptr) warnings->insert(warnings->end(), dat.warnings.begin(), dat.warnings.end());
+    if (everyFault != nullptr) {
+        for (const ParsedDat::Fault& fault : dat.faults) everyFault->push_back(fault.line);
+    }
+    if (warnings != nullptr) {
+        // One line for each reason: its first game, and how many more.
+        std::vector<std::pair<const ParsedDat::Fault*, std::size_t>> reasons;
+        for (const ParsedDat::Fault& fault : dat.faults) {
+            auto it = std::find_if(reasons.begin(), reasons.end(),
+                                   [&](const auto& kept) { return kept.first->reason == fault.reason; });
+            if (it == reasons.end()) {
+                reasons.emplace_back(&fault, 1);
+            } else {
+                ++it->second;
+            }
+        }
+        for (const auto& [first, count] : reasons) {
+            std::string line = first->line;
+            if (count > 1) {
+                line += ", and " + std::to_string(count - 1) + (count == 2 ? " more game" : " more games") +
+                        " left out for the same reason";
+            }
+            warnings->push_back(std::move(line));
+        }
+    }
     return true;
 }
 
 // The DATs inside an archive, as their publishers ship them: each .dat or
 // .xml member read as a DAT named "archive#member".
 bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-                      std::vector<std::string>* warnings) {
+                      std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
     bool any = false;
     std::size_t dats = 0;
     std::vector<std::string> faults;
@@ -215,7 +268,7 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
         const std::string name = MemberRowName(path, member);
         std::string fault;
         if (ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)), name,
-                         index, &fault, warnings)) {
+                         index, &fault, warnings, everyFault)) {
             any = true;
         } else {
             faults.push_back(fault);
@@ -240,23 +293,24 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
 }  // namespace
 
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
-              std::vector<std::string>* warnings) {
-    return ParseDatText(text, name, index, error, warnings);
+              std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
+    return ParseDatText(text, name, index, error, warnings, everyFault);
 }
 
-bool LoadDat(const std::string& path, DatIndex& index, std::string* error, std::vector<std::string>* warnings) {
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error, std::vector<std::string>* warnings,
+             std::vector<std::string>* everyFault) {
     const ReadOnlyFile file(path.c_str());
     if (!file.IsOpen()) {
         const int reason = file.OpenError();
         *error = path + ": " + (reason == ENODEV ? "not a regular file" : std::strerror(reason));
         return false;
     }
-    return LoadDat(file, path, index, error, warnings);
+    return LoadDat(file, path, index, error, warnings, everyFault);
 }
 
 bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-             std::vector<std::string>* warnings) {
-    if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, warnings);
+             std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
+    if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, warnings, everyFault);
     if (file.Length() > kDatSizeLimit) {
         *error = path + ": larger than 256 MiB";
         return false;
@@ -266,7 +320,7 @@ bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index,
         *error = path + ": read error";
         return false;
     }
-    return ParseDatText(std::move(text), path, index, error, warnings);
+    return ParseDatText(std::move(text), path, index, error, warnings, everyFault);
 }
 
 }  // namespace tavrel

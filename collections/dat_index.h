@@ -18,6 +18,7 @@ namespace tavrel {
 class ReadOnlyFile;
 
 using Sha1 = std::array<std::uint8_t, 20>;
+using Md5 = std::array<std::uint8_t, 16>;
 
 // Texts kept for the life of an index, in blocks that never move: a rom
 // holds views of them, and a game's name is kept once for all its roms.
@@ -37,9 +38,11 @@ struct DatRom {
     std::uint64_t size = 0;
     std::uint32_t crc32 = 0;
     std::uint32_t dat = 0;    // its DAT, an index into DatIndex::Dats()
+    std::uint32_t gameIndex = 0;  // its game within its DAT, from 0: namesakes are two games
     std::optional<Sha1> sha1;
-    std::optional<std::array<std::uint8_t, 16>> md5;
+    std::optional<Md5> md5;
     bool baddump = false;     // the DAT marks the dump as known bad
+    bool hasCrc = true;       // false for a rom the DAT gives only a SHA-1 or MD5 for
 };
 
 // One loaded DAT: its own name and version (from its header, where it has
@@ -50,7 +53,7 @@ struct DatInfo {
     std::string version;
     std::size_t games = 0;        // games with at least one rom taken
     std::size_t roms = 0;         // roms taken
-    std::size_t withoutCrc = 0;   // roms left out for want of a CRC-32 (no dumps)
+    std::size_t withoutCrc = 0;   // roms left out for want of any checksum, or marked nodump (no dumps)
     std::size_t faultyGames = 0;  // games left out for a fault
     std::uint64_t fingerprint = 0;  // of its roms' sizes and CRC-32s, whatever their order
 };
@@ -70,8 +73,9 @@ public:
     // The name a DAT goes by in reports and messages: "name (version)", or
     // its file's name where it has none or another DAT goes by the same.
     std::string DisplayName(std::size_t dat) const;
-    // DATs not taken for being one already taken: the same name and
-    // version, or the same roms (one DAT in two formats, or twice).
+    // DATs not taken for being one already taken: the same roms (one DAT in
+    // two formats, or twice, whatever its header says). Two DATs that share
+    // a name and version but not their roms are both taken.
     struct LeftOut {
         std::string file;
         std::size_t sameAs = 0;  // index into Dats()
@@ -84,7 +88,10 @@ public:
 
     // The roms with this size and CRC-32, first in DAT order first.
     std::vector<const DatRom*> Candidates(std::uint64_t size, std::uint32_t crc32) const;
-    // Every rom size the DATs know, smallest first.
+    // Those, and the roms of this size that the DATs give no CRC-32 for
+    // (only a SHA-1 or an MD5, which are then to be checked), in DAT order.
+    std::vector<const DatRom*> WholeCandidates(std::uint64_t size, std::uint32_t crc32) const;
+    // Every size of a rom with a CRC-32 that the DATs know, smallest first.
     const std::set<std::uint64_t>& DistinctSizes() const { return sizes_; }
     // The roms whose serial is `code`, both compared as SerialKey gives
     // them (any revision of a title matches any other), DAT order.
@@ -107,6 +114,7 @@ private:
     std::vector<LeftOut> leftOut_;
     std::vector<StringPool> pools_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> byCrc_;        // (CRC-32, rom), sorted
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> withoutCrc_;   // (size, rom), sorted
     std::vector<std::pair<std::string_view, std::uint32_t>> bySerial_;  // (normal serial, rom), sorted
     std::vector<std::pair<std::uint32_t, std::string_view>> serials_;   // (rom, serial as given), sorted
     std::set<std::uint64_t> sizes_;
@@ -125,21 +133,25 @@ bool IsDatName(std::string_view name);
 std::vector<std::string> DatFilesIn(const std::string& folder);
 
 // Loads a DAT in either format into `index`, as publishers write them: its
-// text decoded to UTF-8 (DatTextAsUtf8), a rom without a CRC-32 or marked
-// nodump (a rom never dumped) left out and counted, hexadecimal may be
+// text decoded to UTF-8 (DecodeDatText), a rom without any checksum or
+// marked nodump (a rom never dumped) left out and counted, a rom with only
+// a SHA-1 or an MD5 matched by it, hexadecimal may be
 // written "0x...", and a fault inside one game leaves that game out, with
-// "FILE:LINE: reason" added to `warnings`. An archive (a zip, a 7z) gives
-// every .dat and .xml file inside it, each named "ARCHIVE#MEMBER". Only a
-// file that cannot be read as a DAT at all is refused: nothing is then added
-// and `error` says where, "FILE:LINE: reason". A DAT that is one already in
-// the index is not added again, and is named in DatIndex::LeftOutDats().
+// one line for each reason added to `warnings`: "FILE:LINE: reason (game
+// "G" left out)" for the first such game, ", and N more games left out for
+// the same reason" after it; `everyFault` gets a line for every game left
+// out. An archive (a zip, a 7z) gives every .dat and .xml file inside it,
+// each named "ARCHIVE#MEMBER". A file that cannot be read as a DAT at all,
+// or that has no game to verify with, is refused: nothing is then added and
+// `error` says why, "FILE:LINE: reason". A DAT that is one already in the
+// index is not added again, and is named in DatIndex::LeftOutDats().
 bool LoadDat(const std::string& path, DatIndex& index, std::string* error,
-             std::vector<std::string>* warnings = nullptr);
+             std::vector<std::string>* warnings = nullptr, std::vector<std::string>* everyFault = nullptr);
 // The same from a file already open (or bytes in memory), named `path`.
 bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-             std::vector<std::string>* warnings = nullptr);
+             std::vector<std::string>* warnings = nullptr, std::vector<std::string>* everyFault = nullptr);
 // The same from text already read; `name` names it in messages.
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
-              std::vector<std::string>* warnings = nullptr);
+              std::vector<std::string>* warnings = nullptr, std::vector<std::string>* everyFault = nullptr);
 
 }  // namespace tavrel

@@ -53,12 +53,15 @@ bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1,
         return false;
     }
     std::uint8_t crcBytes[4];
-    if (!ParseHex(crc, crcBytes, 4)) {
-        *reason = crc.empty() ? "rom without a crc" : "bad crc \"" + std::string(crc) + "\"";
+    rom->hasCrc = !crc.empty();
+    if (rom->hasCrc && !ParseHex(crc, crcBytes, 4)) {
+        *reason = "bad crc \"" + std::string(crc) + "\"";
         return false;
     }
-    rom->crc32 = (std::uint32_t{crcBytes[0]} << 24) | (std::uint32_t{crcBytes[1]} << 16) |
-                 (std::uint32_t{crcBytes[2]} << 8) | crcBytes[3];
+    if (rom->hasCrc) {
+        rom->crc32 = (std::uint32_t{crcBytes[0]} << 24) | (std::uint32_t{crcBytes[1]} << 16) |
+                     (std::uint32_t{crcBytes[2]} << 8) | crcBytes[3];
+    }
     if (!sha1.empty()) {
         Sha1 value{};
         if (!ParseHex(sha1, value.data(), value.size())) {
@@ -71,13 +74,5 @@ bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1,
 }
 
 std::string Where(const std::string& name, std::size_t line) { return name + ":" + std::to_string(line) + ": "; }
-
-std::size_t LineAt(const std::string& text, std::size_t offset) {
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) line += text[i] == '\n';
-    return line;
-}
-
-// What one DAT gives: its roms (their texts in its own pool), its own name
 
 }  // namespace tavrel

@@ -16,47 +16,52 @@ namespace tavrel {
 // Reads `bytes` bytes written as hexadecimal digits ("0x" allowed before).
 bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes);
 // Fills a rom's numbers from its size, crc and sha1 texts; false with a
-// reason when one is missing or bad.
+// reason when one is bad or the size is missing. No crc is a rom without
+// one (hasCrc false).
 bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, std::string* reason);
 // "FILE:LINE: ".
 std::string Where(const std::string& name, std::size_t line);
-// The line of a byte offset of `text`, from 1.
-std::size_t LineAt(const std::string& text, std::size_t offset);
 
-// and version, and the games left out with the reason.
+// What one DAT gives: its roms (their texts in its own pool), its own name
+// and version, and the games left out, each with its reason.
 struct ParsedDat {
     std::vector<DatRom> roms;
     std::vector<std::pair<std::uint32_t, std::string_view>> serials;  // (rom, serial)
     StringPool pool;
     DatInfo info;
-    std::vector<std::string> warnings;
+    std::size_t gamesSeen = 0;  // every game, taken or not
+    struct Fault {
+        std::string reason;  // what kind of fault: "bad crc", "rom without a size"
+        std::string line;    // "FILE:LINE: bad crc "123" (game "A" left out)"
+    };
+    std::vector<Fault> faults;
 };
 
-// A rom's fields as the DAT writes them; `where` turns into a line number
-// only when a fault is to be named.
+// A rom's fields as the DAT writes them, and the line it starts on.
 struct RomFields {
     std::string_view name, size, crc, sha1, md5;
-    std::size_t where = 0;
+    std::size_t line = 0;
     bool baddump = false;
     bool nodump = false;  // never dumped, whatever its crc says
     std::string_view serial;
 };
 
 // Takes one game's roms, or none with a warning when one of them is faulty.
-// A rom without a CRC-32 is no fault: it was never dumped.
-template <typename LineOf>
-void TakeGame(const std::string& file, std::string_view game, std::string_view gameSerial,
-              const std::vector<RomFields>& fields, const LineOf& lineOf, ParsedDat* dat) {
+// A rom without any checksum is no fault: it was never dumped.
+inline void TakeGame(const std::string& file, std::string_view game, std::string_view gameSerial,
+                     const std::vector<RomFields>& fields, ParsedDat* dat) {
     const std::size_t first = dat->roms.size();
+    ++dat->gamesSeen;
     const auto fault = [&](const RomFields& f, const std::string& reason) {
-        dat->warnings.push_back(Where(file, lineOf(f.where)) + reason + " (game \"" + std::string(game) + "\" left out)");
+        dat->faults.push_back({reason.substr(0, reason.find(" \"")),
+                               Where(file, f.line) + reason + " (game \"" + std::string(game) + "\" left out)"});
         ++dat->info.faultyGames;
         dat->roms.resize(first);
         while (!dat->serials.empty() && dat->serials.back().first >= first) dat->serials.pop_back();
     };
     std::string_view keptGame;
     for (const RomFields& f : fields) {
-        if (f.crc.empty() || f.nodump) {
+        if (f.nodump || (f.crc.empty() && f.sha1.empty() && f.md5.empty())) {
             ++dat->info.withoutCrc;
             continue;
         }
@@ -70,6 +75,7 @@ void TakeGame(const std::string& file, std::string_view game, std::string_view g
         }
         if (keptGame.data() == nullptr) keptGame = dat->pool.Keep(game);
         rom.game = keptGame;
+        rom.gameIndex = static_cast<std::uint32_t>(dat->info.games);
         rom.name = dat->pool.Keep(f.name);
         const std::string_view serial = f.serial.empty() ? gameSerial : f.serial;
         if (!serial.empty()) dat->serials.emplace_back(static_cast<std::uint32_t>(dat->roms.size()), dat->pool.Keep(serial));
@@ -80,8 +86,6 @@ void TakeGame(const std::string& file, std::string_view game, std::string_view g
     ++dat->info.games;
     dat->info.roms += dat->roms.size() - first;
 }
-
-// The Logiqx XML format, read a batch of games at a time so that memory
 
 // The readers of each format, into `dat`; false with `error` ("FILE:LINE:
 // reason") when the text cannot be read as a DAT of that format at all.

@@ -59,7 +59,7 @@ std::vector<DatTally::Game> DatTally::Games() const {
     const std::vector<DatRom>& roms = dats_.Roms();
     for (std::size_t i = 0; i < roms.size(); ++i) {
         const DatRom& rom = roms[i];
-        if (games.empty() || games.back().dat != rom.dat || games.back().name != rom.game) {
+        if (games.empty() || games.back().dat != rom.dat || games.back().roms.front()->gameIndex != rom.gameIndex) {
             finish();
             Game& game = games.emplace_back();
             game.dat = rom.dat;
@@ -85,7 +85,7 @@ std::vector<std::size_t> DatTally::FoundGames() const {
     // A game's roms follow one another.
     for (std::size_t i = 0; i < roms.size();) {
         std::size_t end = i + 1;
-        while (end < roms.size() && roms[end].dat == roms[i].dat && roms[end].game == roms[i].game) ++end;
+        while (end < roms.size() && roms[end].dat == roms[i].dat && roms[end].gameIndex == roms[i].gameIndex) ++end;
         bool complete = true;
         for (std::size_t k = i; k < end; ++k) complete = complete && present[k];
         if (complete && roms[i].dat < found.size()) ++found[roms[i].dat];
@@ -115,7 +115,8 @@ std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, co
         for (const DatRom* rom : game.absent) {
             std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
             records.push_back({dats.DisplayName(game.dat), game.name, std::string(rom->name),
-                               std::to_string(rom->size), crc, rom->sha1 ? Hex(rom->sha1->data(), rom->sha1->size()) : ""});
+                               std::to_string(rom->size), rom->hasCrc ? crc : "",
+                               rom->sha1 ? Hex(rom->sha1->data(), rom->sha1->size()) : ""});
         }
     }
     return records;
@@ -146,7 +147,7 @@ void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const st
             entry.append_attribute("name") = XmlSafe(rom->name).c_str();
             entry.append_attribute("size") = std::to_string(rom->size).c_str();
             std::snprintf(crc, sizeof crc, "%08x", rom->crc32);
-            entry.append_attribute("crc") = crc;
+            if (rom->hasCrc) entry.append_attribute("crc") = crc;
             if (rom->md5) entry.append_attribute("md5") = Hex(rom->md5->data(), rom->md5->size()).c_str();
             if (rom->sha1) entry.append_attribute("sha1") = Hex(rom->sha1->data(), rom->sha1->size()).c_str();
             const std::string_view serial = dats.Serial(*rom);

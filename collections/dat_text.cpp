@@ -3,6 +3,8 @@
 #include "analysis/utf8.h"
 
 #include <cctype>
+#include <cerrno>
+#include <iconv.h>
 #include <cstdint>
 #include <cstring>
 
@@ -94,23 +96,90 @@ std::string DeclaredEncoding(std::string_view text) {
     return name;
 }
 
+// Every valid UTF-8 sequence kept, every other byte read as windows-1252;
+// valid UTF-8 comes back without a copy.
+std::string Utf8OrWindows1252(std::string bytes) {
+    if (FirstInvalidUtf8(bytes, 0) == bytes.size()) return bytes;
+    return FromWindows1252(bytes, true);
+}
+
+// Text in an encoding that iconv knows by `name`, as UTF-8; false with
+// `error` when iconv does not know it or the text is not in it.
+// `declared` names it in messages.
+bool FromIconv(std::string_view text, const std::string& name, const std::string& declared, std::string* out,
+               std::string* error) {
+    const iconv_t converter = iconv_open("UTF-8", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        *error = "the declared encoding \"" + declared + "\" is not supported";
+        return false;
+    }
+    out->assign(text.size() * 3 / 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out->data();
+    std::size_t toLeft = out->size();
+    bool ok = true;
+    while (inLeft > 0) {
+        if (iconv(converter, &in, &inLeft, &to, &toLeft) != static_cast<std::size_t>(-1)) continue;
+        if (errno == E2BIG) {
+            const std::size_t done = out->size() - toLeft;
+            out->resize(out->size() * 2);
+            to = out->data() + done;
+            toLeft = out->size() - done;
+            continue;
+        }
+        *error = "not " + declared + " text: the byte at offset " + std::to_string(text.size() - inLeft) +
+                 " begins no character of it";
+        ok = false;
+        break;
+    }
+    iconv_close(converter);
+    if (ok) out->resize(out->size() - toLeft);
+    return ok;
+}
+
 }  // namespace
 
-std::string DatTextAsUtf8(std::string bytes) {
+bool DecodeDatText(std::string bytes, std::string* utf8, std::string* error) {
     const std::string_view text(bytes);
-    if (text.starts_with("\xEF\xBB\xBF")) return DatTextAsUtf8(bytes.substr(3));
-    if (text.starts_with("\xFF\xFE")) return FromUtf16(text.substr(2), false);
-    if (text.starts_with("\xFE\xFF")) return FromUtf16(text.substr(2), true);
-    if (text.size() >= 2 && text[0] == '<' && text[1] == '\0') return FromUtf16(text, false);
-    if (text.size() >= 2 && text[0] == '\0' && text[1] == '<') return FromUtf16(text, true);
+    // A mark decides over a declaration.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        *utf8 = Utf8OrWindows1252(bytes.substr(3));
+        return true;
+    }
+    if (text.starts_with("\xFF\xFE")) {
+        *utf8 = FromUtf16(text.substr(2), false);
+        return true;
+    }
+    if (text.starts_with("\xFE\xFF")) {
+        *utf8 = FromUtf16(text.substr(2), true);
+        return true;
+    }
+    if (text.size() >= 2 && text[0] == '<' && text[1] == '\0') {
+        *utf8 = FromUtf16(text, false);
+        return true;
+    }
+    if (text.size() >= 2 && text[0] == '\0' && text[1] == '<') {
+        *utf8 = FromUtf16(text, true);
+        return true;
+    }
     const std::string declared = DeclaredEncoding(text);
     if (declared == "iso-8859-1" || declared == "latin1" || declared == "windows-1252" || declared == "cp1252" ||
         declared == "iso8859-1" || declared == "l1") {
-        return FromWindows1252(text, false);
+        *utf8 = FromWindows1252(text, false);
+        return true;
     }
-    const std::size_t invalid = FirstInvalidUtf8(text, 0);
-    if (invalid == text.size()) return bytes;
-    return FromWindows1252(text, true);
+    // Japanese DATs name Shift_JIS and mean Microsoft's code page 932, as
+    // their tools write it.
+    if (declared == "shift_jis" || declared == "shift-jis" || declared == "sjis" || declared == "x-sjis" ||
+        declared == "windows-31j" || declared == "cp932" || declared == "ms_kanji") {
+        return FromIconv(text, "CP932", declared, utf8, error);
+    }
+    const bool utf8Family = declared.empty() || declared == "utf-8" || declared == "utf8" || declared == "us-ascii" ||
+                            declared == "ascii" || declared.starts_with("utf-16");
+    if (!utf8Family) return FromIconv(text, declared, declared, utf8, error);
+    *utf8 = Utf8OrWindows1252(std::move(bytes));
+    return true;
 }
 
 std::string XmlSafe(std::string_view text) {

@@ -133,14 +133,29 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
         sha1s.emplace_back(size, PlainImageSha1(file, layout, size));
         return sha1s.back().second;
     };
-    const auto matches = [&](const DatRom& rom, std::uint64_t size) { return !rom.sha1 || *rom.sha1 == sha1Of(size); };
+    // The MD5 likewise, where a DAT gives it without a SHA-1.
+    std::vector<std::pair<std::uint64_t, Md5>> md5s;
+    const auto md5Of = [&](std::uint64_t size) {
+        for (const auto& [made, md5] : md5s) {
+            if (made == size) return md5;
+        }
+        md5s.emplace_back(size, PlainImageMd5(file, layout, size));
+        return md5s.back().second;
+    };
+    // Every hash the DAT gives beyond the CRC-32 holds: a CRC-32 is easily
+    // forged, and a match by it alone is told only where the DAT gives no
+    // other.
+    const auto matches = [&](const DatRom& rom, std::uint64_t size) {
+        if (rom.sha1) return *rom.sha1 == sha1Of(size);
+        return !rom.md5 || *rom.md5 == md5Of(size);
+    };
     const auto [leftFrom, leftTo] = LeftOver(file, layout);
     const bool nothingLeft = leftFrom == leftTo;
     const auto leftIsPadding = [&, from = leftFrom, to = leftTo] { return OneByteValue(file, from, to); };
 
     // The whole image: every rom it is, in every DAT.
     const DatRom* first = nullptr;
-    for (const DatRom* rom : dats.Candidates(digests.size, digests.crc32)) {
+    for (const DatRom* rom : dats.WholeCandidates(digests.size, digests.crc32)) {
         if (!matches(*rom, digests.size)) continue;
         if (first == nullptr) first = rom;
         verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));

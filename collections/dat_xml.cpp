@@ -1,13 +1,19 @@
-// The Logiqx XML format (and MAME's <mame><machine> lists), read a batch of
-// games at a time so that memory stays near the text's own size. The text is
-// walked once as XML is written (comments, CDATA, processing instructions,
-// the document type and quoted attribute values are passed over whole, so
-// nothing inside them is taken for a tag); each batch of whole games is then
-// parsed by pugixml inside an element of its own. No entity is expanded and
-// nothing is fetched.
+// The Logiqx XML format (and MAME's <mame><machine> lists), read by
+// libxml2's SAX2 parser, a conforming streaming XML reader: what is not
+// well-formed XML is refused with libxml2's own reason and line, and what is
+// well-formed is read whole, whatever comments, CDATA sections, processing
+// instructions or document type it holds. Games are taken one at a time as
+// they end, so memory stays near the text's own size, and each line number
+// is the reader's own.
+//
+// Nothing is fetched (no network, no external document type) and no entity
+// is expanded: a document that declares entities is refused, and so is one
+// that uses an entity not declared in it.
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
 #include <algorithm>
 #include <cstring>
-#include <pugixml.hpp>
 
 #include "collections/dat_reading.h"
 
@@ -15,259 +21,234 @@ namespace tavrel {
 
 namespace {
 
-constexpr std::size_t kGamesPerBatch = 1024;
-
-// One element tag of the text.
-struct Tag {
-    std::size_t begin = 0;  // at its '<'
-    std::size_t end = 0;    // past its '>'
-    std::string_view name;
-    bool closing = false;  // </name>
-    bool empty = false;    // <name ... />
+// A rom's attributes, kept while its game is read: the parser's texts live
+// only as long as the call that gives them.
+struct KeptRom {
+    std::string name, size, crc, sha1, md5, serial;
+    std::size_t line = 0;
+    bool baddump = false;
+    bool nodump = false;
 };
 
-// The element tags of a text in order, everything else passed over. Next()
-// is false at the end, or with `Broken()` where the markup is not closed:
-// the parser then says what is wrong, and where.
-class TagWalker {
-public:
-    explicit TagWalker(std::string_view text) : text_(text) {}
+bool IsGameElement(std::string_view name) { return name == "game" || name == "machine"; }
 
-    bool Next(Tag* tag) {
-        for (;;) {
-            const std::size_t open = text_.find('<', pos_);
-            if (open == std::string_view::npos) return false;
-            const std::string_view rest = text_.substr(open);
-            const auto skipTo = [&](std::string_view end) {
-                const std::size_t at = text_.find(end, open);
-                if (at == std::string_view::npos) {
-                    broken_ = open;
-                    return false;
-                }
-                pos_ = at + end.size();
-                return true;
-            };
-            if (rest.starts_with("<!--")) {
-                if (!skipTo("-->")) return false;
-                continue;
-            }
-            if (rest.starts_with("<![CDATA[")) {
-                if (!skipTo("]]>")) return false;
-                continue;
-            }
-            if (rest.starts_with("<?")) {
-                if (!skipTo("?>")) return false;
-                continue;
-            }
-            if (rest.starts_with("<!")) {
-                // <!DOCTYPE ...>, with an internal subset in brackets.
-                std::size_t at = open + 2;
-                int brackets = 0;
-                char quote = 0;
-                for (; at < text_.size(); ++at) {
-                    const char c = text_[at];
-                    if (quote != 0) {
-                        if (c == quote) quote = 0;
-                    } else if (c == '"' || c == '\'') {
-                        quote = c;
-                    } else if (c == '[') {
-                        ++brackets;
-                    } else if (c == ']') {
-                        --brackets;
-                    } else if (c == '>' && brackets <= 0) {
-                        break;
-                    }
-                }
-                if (at >= text_.size()) {
-                    broken_ = open;
-                    return false;
-                }
-                pos_ = at + 1;
-                continue;
-            }
-            tag->begin = open;
-            tag->closing = rest.size() > 1 && rest[1] == '/';
-            std::size_t at = open + (tag->closing ? 2 : 1);
-            const std::size_t nameBegin = at;
-            while (at < text_.size() && !IsNameEnd(text_[at])) ++at;
-            tag->name = text_.substr(nameBegin, at - nameBegin);
-            // The '>' that ends the tag is the first one outside quoted
-            // values: found a quoted value at a time, with memchr.
-            const char* const begin = text_.data();
-            const char* const end = begin + text_.size();
-            const char* p = begin + at;
-            const char* gt = nullptr;
-            for (;;) {
-                gt = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
-                if (gt == nullptr) break;
-                const char* dq = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(gt - p)));
-                const char* sq = static_cast<const char*>(std::memchr(p, '\'', static_cast<std::size_t>(dq != nullptr ? dq - p : gt - p)));
-                const char* quote = sq != nullptr ? sq : dq;
-                if (quote == nullptr) break;
-                const char* close = static_cast<const char*>(
-                    std::memchr(quote + 1, *quote, static_cast<std::size_t>(end - quote - 1)));
-                if (close == nullptr) {
-                    gt = nullptr;
-                    break;
-                }
-                p = close + 1;
-            }
-            if (gt == nullptr) {
-                broken_ = open;
-                return false;
-            }
-            at = static_cast<std::size_t>(gt - begin);
-            tag->empty = !tag->closing && at > nameBegin && text_[at - 1] == '/';
-            tag->end = at + 1;
-            pos_ = tag->end;
-            return true;
-        }
+std::string_view View(const xmlChar* text) { return text == nullptr ? std::string_view() : reinterpret_cast<const char*>(text); }
+
+// The text is given to the parser a piece at a time: it keeps only what it
+// has not yet read.
+constexpr std::size_t kPiece = 1 << 20;
+
+class XmlDatReader {
+public:
+    XmlDatReader(const std::string& name, ParsedDat* dat) : name_(name), dat_(dat) {
+        std::memset(&sax_, 0, sizeof sax_);
+        sax_.initialized = XML_SAX2_MAGIC;
+        sax_.startElementNs = &XmlDatReader::OnStart;
+        sax_.endElementNs = &XmlDatReader::OnEnd;
+        sax_.characters = &XmlDatReader::OnText;
+        sax_.cdataBlock = &XmlDatReader::OnText;
+        sax_.entityDecl = &XmlDatReader::OnEntityDeclaration;
+        sax_.serror = &XmlDatReader::OnError;
     }
-    bool Broken() const { return broken_ != std::string_view::npos; }
+    XmlDatReader(const XmlDatReader&) = delete;
+    XmlDatReader& operator=(const XmlDatReader&) = delete;
+    ~XmlDatReader() {
+        if (context_ == nullptr) return;
+        // The parser keeps a declared entity in a document of its own.
+        if (context_->myDoc != nullptr) xmlFreeDoc(context_->myDoc);
+        xmlFreeParserCtxt(context_);
+    }
+
+    bool Read(const std::string& text, std::string* error) {
+        context_ = xmlCreatePushParserCtxt(&sax_, this, nullptr, 0, name_.c_str());
+        if (context_ == nullptr) {
+            *error = name_ + ": out of memory";
+            return false;
+        }
+        // The text is UTF-8 already, whatever its declaration says. Entities
+        // are replaced only as far as XML predefines them (&amp;, &#233;):
+        // a declared one stops the reading first.
+        xmlCtxtUseOptions(context_, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC | XML_PARSE_NOCDATA);
+        xmlSwitchEncoding(context_, XML_CHAR_ENCODING_UTF8);
+        for (std::size_t at = 0;;) {
+            const std::size_t count = std::min(kPiece, text.size() - at);
+            const bool last = at + count == text.size();
+            xmlParseChunk(context_, text.data() + at, static_cast<int>(count), last ? 1 : 0);
+            at += count;
+            if (!error_.empty() || last) break;
+        }
+        if (error_.empty() && !sawRoot_) error_ = name_ + ": not a DAT file";
+        if (!error_.empty()) {
+            *error = error_;
+            return false;
+        }
+        return true;
+    }
 
 private:
-    static bool IsNameEnd(char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '>' || c == '/';
+    static void OnStart(void* context, const xmlChar* element, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                        int attributes, int, const xmlChar** values) {
+        static_cast<XmlDatReader*>(context)->Start(View(element), attributes, values);
     }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t broken_ = std::string_view::npos;
-};
-
-bool IsGameTag(std::string_view name) { return name == "game" || name == "machine"; }
-
-// Parses text[from, to) inside an element of its own, reporting a fault at
-// its own line of the text.
-bool ParsePart(const std::string& text, std::size_t from, std::size_t to, const std::string& name,
-               pugi::xml_document* document, std::string* error) {
-    static constexpr std::string_view kOpen = "<datafile>";
-    static constexpr std::string_view kClose = "</datafile>";
-    std::string part;
-    part.reserve(kOpen.size() + (to - from) + kClose.size());
-    part.append(kOpen).append(text, from, to - from).append(kClose);
-    const pugi::xml_parse_result parsed =
-        document->load_buffer(part.data(), part.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (parsed) return true;
-    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
-    const std::size_t at = from + (offset > kOpen.size() ? std::min(offset - kOpen.size(), to - from) : 0);
-    *error = Where(name, LineAt(text, at)) + parsed.description();
-    return false;
-}
-
-void TakeGames(const pugi::xml_document& document, const std::string& text, std::size_t from,
-               const std::string& name, std::vector<RomFields>& fields, ParsedDat* dat) {
-    static constexpr std::ptrdiff_t kOpen = 10;  // "<datafile>" before text[from]
-    const auto lineOf = [&](std::size_t offset) { return LineAt(text, offset); };
-    for (pugi::xml_node game : document.child("datafile").children()) {
-        if (!IsGameTag(game.name())) continue;
-        fields.clear();
-        for (pugi::xml_node node : game.children("rom")) {
-            const char* status = node.attribute("status").value();
-            RomFields& f = fields.emplace_back();
-            f.name = node.attribute("name").value();
-            f.size = node.attribute("size").value();
-            f.crc = node.attribute("crc").value();
-            f.sha1 = node.attribute("sha1").value();
-            f.md5 = node.attribute("md5").value();
-            f.where = from + static_cast<std::size_t>(std::max<std::ptrdiff_t>(node.offset_debug() - kOpen, 0));
-            f.baddump = std::strcmp(status, "baddump") == 0;
-            f.nodump = std::strcmp(status, "nodump") == 0;
-            f.serial = node.attribute("serial").value();
+    static void OnEnd(void* context, const xmlChar* element, const xmlChar*, const xmlChar*) {
+        static_cast<XmlDatReader*>(context)->End(View(element));
+    }
+    static void OnText(void* context, const xmlChar* text, int length) {
+        auto* reader = static_cast<XmlDatReader*>(context);
+        if (reader->collecting_ == reader->depth_) {
+            reader->collected_.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
         }
-        const char* gameSerial = game.attribute("serial").value();
-        if (*gameSerial == '\0') gameSerial = game.child_value("serial");
-        TakeGame(name, game.attribute("name").value(), gameSerial, fields, lineOf, dat);
     }
-}
+    static void OnEntityDeclaration(void* context, const xmlChar* entity, int, const xmlChar*, const xmlChar*, xmlChar*) {
+        static_cast<XmlDatReader*>(context)->Fail("the document type declares the entity \"" +
+                                                  std::string(View(entity)) + "\"; DATs with entities are not read");
+    }
+    // The parser's faults and warnings: a fault refuses the text; so does
+    // an entity it does not know (it would otherwise stand in a name as
+    // "&x;").
+    static void OnError(void* context, xmlErrorPtr fault) {
+        if (fault == nullptr) return;
+        auto* reader = static_cast<XmlDatReader*>(context);
+        if (fault->level < XML_ERR_ERROR && fault->code != XML_WAR_UNDECLARED_ENTITY) return;
+        std::string message = fault->message != nullptr ? fault->message : "not well-formed";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        if (reader->error_.empty() && fault->code == XML_ERR_DOCUMENT_EMPTY) {
+            reader->error_ = reader->name_ + ": not a DAT file";
+        } else if (reader->error_.empty() && fault->code == XML_ERR_DOCUMENT_END && reader->depth_ > 0) {
+            // The parser says "extra content" of a text that ends early.
+            reader->error_ = Where(reader->name_, reader->Line()) + "the text ends inside <" + reader->root_ +
+                             ">, which is not closed (not well-formed XML)";
+        } else if (reader->error_.empty()) {
+            reader->error_ = Where(reader->name_, static_cast<std::size_t>(std::max(fault->line, 1))) + message +
+                             (fault->code == XML_WAR_UNDECLARED_ENTITY ? " (no entity is read from outside a DAT)"
+                                                                       : " (not well-formed XML)");
+        }
+        xmlStopParser(reader->context_);
+    }
+
+    // Stops the reader with `reason` at the line it is on.
+    void Fail(const std::string& reason) {
+        if (error_.empty()) error_ = Where(name_, Line()) + reason;
+        xmlStopParser(context_);
+    }
+
+    std::size_t Line() const {
+        return static_cast<std::size_t>(std::max(context_->input != nullptr ? context_->input->line : 1, 1));
+    }
+
+    // An attribute's value: SAX2 gives (name, prefix, URI, value, end).
+    static std::string_view Attribute(int attributes, const xmlChar** values, std::string_view key) {
+        for (int i = 0; i < attributes; ++i) {
+            const xmlChar** attribute = values + 5 * i;
+            if (View(attribute[0]) == key) {
+                return {reinterpret_cast<const char*>(attribute[3]), static_cast<std::size_t>(attribute[4] - attribute[3])};
+            }
+        }
+        return {};
+    }
+
+    // Collects the text of the element just started.
+    void Collect() {
+        collecting_ = depth_;
+        collected_.clear();
+    }
+
+    void Start(std::string_view tag, int attributes, const xmlChar** values) {
+        ++depth_;
+        if (depth_ == 1) {
+            sawRoot_ = true;
+            root_ = tag;
+            if (tag == "mame") {
+                // A MAME list has no header: its build is its version.
+                dat_->info.version = Attribute(attributes, values, "build");
+            } else if (tag != "datafile") {
+                return Fail("not a DAT file: <" + std::string(tag) + "> is neither <datafile> nor <mame>");
+            }
+            return;
+        }
+        if (depth_ == 2) {
+            inHeader_ = tag == "header";
+            inGame_ = IsGameElement(tag);
+            if (inGame_) {
+                gameName_ = Attribute(attributes, values, "name");
+                gameSerial_ = Attribute(attributes, values, "serial");
+                roms_ = 0;
+            }
+            return;
+        }
+        if (depth_ != 3) return;
+        if (inHeader_ && (tag == "name" || tag == "version")) return Collect();
+        if (!inGame_) return;
+        if (tag == "serial" && gameSerial_.empty()) return Collect();
+        if (tag != "rom") return;
+        if (roms_ == kept_.size()) kept_.emplace_back();
+        KeptRom& rom = kept_[roms_++];
+        rom.name = Attribute(attributes, values, "name");
+        rom.size = Attribute(attributes, values, "size");
+        rom.crc = Attribute(attributes, values, "crc");
+        rom.sha1 = Attribute(attributes, values, "sha1");
+        rom.md5 = Attribute(attributes, values, "md5");
+        rom.serial = Attribute(attributes, values, "serial");
+        rom.line = Line();
+        const std::string_view status = Attribute(attributes, values, "status");
+        rom.baddump = status == "baddump";
+        rom.nodump = status == "nodump";
+    }
+
+    void End(std::string_view tag) {
+        if (collecting_ == depth_) {
+            if (inHeader_ && tag == "name") dat_->info.name = collected_;
+            if (inHeader_ && tag == "version") dat_->info.version = collected_;
+            if (inGame_ && tag == "serial") gameSerial_ = collected_;
+            collecting_ = 0;
+        }
+        if (depth_ == 2 && inGame_) TakeKeptGame();
+        if (depth_ == 2) inHeader_ = inGame_ = false;
+        --depth_;
+    }
+
+    void TakeKeptGame() {
+        fields_.resize(roms_);
+        for (std::size_t i = 0; i < roms_; ++i) {
+            const KeptRom& rom = kept_[i];
+            RomFields& f = fields_[i];
+            f = RomFields{};
+            f.name = rom.name;
+            f.size = rom.size;
+            f.crc = rom.crc;
+            f.sha1 = rom.sha1;
+            f.md5 = rom.md5;
+            f.serial = rom.serial;
+            f.line = rom.line;
+            f.baddump = rom.baddump;
+            f.nodump = rom.nodump;
+        }
+        TakeGame(name_, gameName_, gameSerial_, fields_, dat_);
+    }
+
+    const std::string& name_;
+    ParsedDat* dat_;
+    xmlSAXHandler sax_;
+    xmlParserCtxtPtr context_ = nullptr;
+    std::string error_;
+    int depth_ = 0;
+    int collecting_ = 0;  // the depth of the element whose text is collected, 0 for none
+    std::string collected_;
+    bool sawRoot_ = false;
+    std::string root_;
+    bool inHeader_ = false;
+    bool inGame_ = false;
+    std::string gameName_, gameSerial_;
+    std::vector<KeptRom> kept_;  // the game's roms are its first `roms_`
+    std::size_t roms_ = 0;
+    std::vector<RomFields> fields_;
+};
 
 }  // namespace
 
 bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
-    TagWalker walker(text);
-    Tag tag;
-    // The root element: a Logiqx <datafile>, or a MAME <mame> list.
-    while (walker.Next(&tag) && tag.closing) {
-    }
-    if (walker.Broken() || tag.name.empty()) {
-        *error = name + ": not a DAT file";
-        return false;
-    }
-    if (tag.name != "datafile" && tag.name != "mame") {
-        *error = Where(name, LineAt(text, tag.begin)) + "not a DAT file: <" + std::string(tag.name) +
-                 "> is neither <datafile> nor <mame>";
-        return false;
-    }
-    const std::string root(tag.name);
-    if (root == "mame") {
-        // A MAME list has no header: its build is its version.
-        std::string open = text.substr(tag.begin, tag.end - tag.begin);
-        if (!tag.empty) open = open.substr(0, open.size() - 1) + "/>";
-        pugi::xml_document document;
-        if (document.load_buffer(open.data(), open.size(), pugi::parse_default, pugi::encoding_utf8)) {
-            dat->info.version = document.child("mame").attribute("build").value();
-        }
-    }
-    if (tag.empty) return true;
-
-    // The root's children: the header, and the games in batches.
-    std::vector<RomFields> fields;
-    int depth = 1;
-    std::size_t childBegin = 0;
-    std::size_t batchBegin = std::string::npos;
-    std::size_t batchEnd = 0;
-    std::size_t games = 0;
-    bool inGame = false;
-    const auto flush = [&]() {
-        if (batchBegin == std::string::npos) return true;
-        pugi::xml_document document;
-        if (!ParsePart(text, batchBegin, batchEnd, name, &document, error)) return false;
-        TakeGames(document, text, batchBegin, name, fields, dat);
-        batchBegin = std::string::npos;
-        games = 0;
-        return true;
-    };
-    while (walker.Next(&tag)) {
-        if (tag.closing) {
-            if (--depth == 0) break;  // the root's end
-            if (depth == 1) {
-                if (inGame) {
-                    batchEnd = tag.end;
-                    if (++games == kGamesPerBatch && !flush()) return false;
-                } else if (tag.name == "header") {
-                    pugi::xml_document document;
-                    if (!ParsePart(text, childBegin, tag.end, name, &document, error)) return false;
-                    const pugi::xml_node header = document.child("datafile").child("header");
-                    dat->info.name = header.child_value("name");
-                    dat->info.version = header.child_value("version");
-                }
-            }
-            continue;
-        }
-        if (depth == 1) {
-            childBegin = tag.begin;
-            inGame = IsGameTag(tag.name);
-            if (inGame && batchBegin == std::string::npos) batchBegin = tag.begin;
-            if (tag.empty) {
-                if (inGame) {
-                    batchEnd = tag.end;
-                    if (++games == kGamesPerBatch && !flush()) return false;
-                }
-                continue;
-            }
-        }
-        if (!tag.empty) ++depth;
-    }
-    if (walker.Broken() || depth != 0) {
-        // Unclosed markup: pugixml names the fault and its line.
-        const std::size_t from = batchBegin != std::string::npos ? batchBegin : childBegin;
-        pugi::xml_document document;
-        if (ParsePart(text, from, text.size(), name, &document, error)) {
-            *error = Where(name, LineAt(text, text.size())) + "<" + root + "> is not closed";
-        }
-        return false;
-    }
-    return flush();
+    XmlDatReader reader(name, dat);
+    return reader.Read(text, error);
 }
 
 }  // namespace tavrel

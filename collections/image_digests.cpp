@@ -68,16 +68,17 @@ std::optional<DatVerdict> VerdictFromDigests(const ImageDigests& digests, const 
     if (!digests.known) return std::nullopt;
     DatVerdict verdict;
     // Whether the first `size` bytes are the rom as far as its SHA-1 goes;
-    // nothing when that SHA-1 is not known.
+    // nothing when that SHA-1 is not known. An MD5 without a SHA-1 is never
+    // kept: such a rom is checked by reading.
     const auto sha1Matches = [&](const DatRom& rom, std::uint64_t size) -> std::optional<bool> {
-        if (!rom.sha1) return true;
+        if (!rom.sha1) return rom.md5 ? std::nullopt : std::optional<bool>(true);
         if (size != digests.size || !digests.sha1) return std::nullopt;
         return *rom.sha1 == *digests.sha1;
     };
 
     // The whole image.
     const DatRom* first = nullptr;
-    for (const DatRom* rom : dats.Candidates(digests.size, digests.crc32)) {
+    for (const DatRom* rom : dats.WholeCandidates(digests.size, digests.crc32)) {
         const std::optional<bool> matches = sha1Matches(*rom, digests.size);
         if (!matches) return std::nullopt;
         if (!*matches) continue;

@@ -89,10 +89,15 @@ PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout, const std::
     return digests;
 }
 
-Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit) {
-    Sha1 sha1{};
+namespace {
+
+// One digest of the plain image's first `limit` bytes, by libcrypto.
+template <std::size_t kSize>
+std::array<std::uint8_t, kSize> PlainImageDigest(const ReadOnlyFile& file, int layout, std::uint64_t limit,
+                                                 const EVP_MD* kind) {
+    std::array<std::uint8_t, kSize> digest{};
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+    EVP_DigestInit_ex(context, kind, nullptr);
     std::uint64_t taken = 0;
     ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
         const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(count, limit - taken));
@@ -100,9 +105,19 @@ Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit) {
         taken += part;
     });
     unsigned int length = 0;
-    EVP_DigestFinal_ex(context, sha1.data(), &length);
+    EVP_DigestFinal_ex(context, digest.data(), &length);
     EVP_MD_CTX_free(context);
-    return sha1;
+    return digest;
+}
+
+}  // namespace
+
+Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit) {
+    return PlainImageDigest<20>(file, layout, limit, EVP_sha1());
+}
+
+Md5 PlainImageMd5(const ReadOnlyFile& file, int layout, std::uint64_t limit) {
+    return PlainImageDigest<16>(file, layout, limit, EVP_md5());
 }
 
 }  // namespace tavrel

@@ -32,7 +32,8 @@ struct PlainDigests {
 };
 PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout,
                                const std::set<std::uint64_t>* prefixSizes = nullptr);
-// The SHA-1 of the plain image, or of its first `limit` bytes.
+// The SHA-1 or MD5 of the plain image, or of its first `limit` bytes.
 Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit = UINT64_MAX);
+Md5 PlainImageMd5(const ReadOnlyFile& file, int layout, std::uint64_t limit = UINT64_MAX);
 
 }  // namespace tavrel

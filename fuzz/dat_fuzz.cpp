@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DatIndex index;
     std::string error;
     std::vector<std::string> warnings;
+    std::vector<std::string> everyFault;
     if (size > 0 && data[0] % 2 == 1) {
         // As a file: an archive gives the DATs inside it.
         auto bytes = std::make_unique<unsigned char[]>(size);
@@ -29,14 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!ParseDat(text, "fuzz", index, &error, &warnings)) {
+    if (!ParseDat(text, "fuzz", index, &error, &warnings, &everyFault)) {
         if (error.rfind("fuzz:", 0) != 0 || !index.Empty() || !warnings.empty()) std::abort();
         return 0;
     }
-    // Every game left out is named with its line, and counted.
+    // Every game left out is named with its line, and counted; each reason
+    // is told once.
     const DatInfo& info = index.Dats().back();
-    if (warnings.size() != info.faultyGames || info.roms != index.Size()) std::abort();
-    for (const std::string& warning : warnings) {
+    if (everyFault.size() != info.faultyGames || warnings.size() > everyFault.size() || info.roms != index.Size() ||
+        info.roms == 0) {
+        std::abort();
+    }
+    for (const std::string& warning : everyFault) {
         if (warning.rfind("fuzz:", 0) != 0) std::abort();
     }
     // A fixdat of everything (no row found anything) is XML that reads back

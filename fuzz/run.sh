@@ -26,7 +26,7 @@ build() {  # two compilers at a time
   clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_clrmamepro.cpp collections/dat_index.cpp \
     collections/dat_reading.cpp collections/dat_tally.cpp collections/dat_text.cpp collections/dat_xml.cpp \
     collections/archive_budget.cpp collections/archive_reader.cpp collections/gzip_stream.cpp collections/zip_members.cpp \
-    $analysis -lisal -lpugixml -larchive -ldeflate || return 1
+    $analysis $(pkg-config --cflags --libs libxml-2.0) -lisal -lpugixml -larchive -ldeflate || return 1
   wait $a || return 1
   clang++ $flags -o "$out/zip_fuzz" fuzz/zip_fuzz.cpp collections/archive_budget.cpp collections/zip_members.cpp \
     analysis/read_only_file.cpp analysis/utf8.cpp -lisal -larchive -ldeflate &

@@ -45,7 +45,8 @@ const char kUsage[] =
     "\n"
     "  --format FORMAT  tsv (the default), csv (RFC 4180) or json\n"
     "  --diagnostics    write the analysis' diagnostic lines to standard error, each\n"
-    "                   after the name of the file it is about\n"
+    "                   after the name of the file it is about, and every game a\n"
+    "                   DAT leaves out for a fault\n"
     "  --jobs N         analyse N files at a time (default: one per core)\n"
     "  -r, --recursive  list every folder below each FOLDER, rows named by their\n"
     "                   path below it\n"
@@ -375,13 +376,16 @@ int main(int argc, char** argv) {
     for (const std::string& file : datPaths) {
         std::string error;
         std::vector<std::string> warnings;
+        std::vector<std::string> everyFault;
         const std::size_t leftOut = dats.LeftOutDats().size();
-        if (!LoadDat(file, dats, &error, &warnings)) {
+        if (!LoadDat(file, dats, &error, &warnings, &everyFault)) {
             std::fprintf(stderr, "tavrel-report: DAT not read: %s\n", QuoteName(error).c_str());
             return 2;
         }
         anyDat = true;
-        for (const std::string& warning : warnings) {
+        // A game left out is told once for each reason; with --diagnostics,
+        // each game.
+        for (const std::string& warning : diagnostics ? everyFault : warnings) {
             std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(warning).c_str());
             status = 1;
         }

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-packages.sh \
-  g++ cmake make pkg-config googletest libgtest-dev libbenchmark-dev libisal-dev libarchive-dev libdeflate-dev libpugixml-dev libssl-dev zlib1g-dev \
+  g++ cmake make pkg-config googletest libgtest-dev libbenchmark-dev libisal-dev libarchive-dev libdeflate-dev libpugixml-dev libxml2-dev libssl-dev zlib1g-dev \
   qt6-base-dev libgl-dev qt6-translations-l10n qt6-l10n-tools fonts-ipafont-gothic strace clang libclang-rt-14-dev \
   dpkg-dev file lintian appstream man-db libxml2-utils xvfb xauth openbox xdotool xclip x11-utils
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_SANITIZE=ON -DTAVREL_BUILD_BENCH=OFF

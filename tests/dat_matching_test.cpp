@@ -286,7 +286,11 @@ TEST(DatFiles, TextsAreDecodedAsPublished) {
         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9\xc3\xa9</a>",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xc3\xa9\xc3\x83\xc2\xa9</a>"},
     };
-    for (const auto& c : cases) EXPECT_EQ(DatTextAsUtf8(c.bytes), c.utf8) << c.bytes;
+    for (const auto& c : cases) {
+        std::string utf8, error;
+        EXPECT_TRUE(DecodeDatText(c.bytes, &utf8, &error)) << error;
+        EXPECT_EQ(utf8, c.utf8) << c.bytes;
+    }
     EXPECT_EQ(XmlSafe("Bell\x07 \xef\xbf\xbe ok\t\xff"), "Bell\xef\xbf\xbd \xef\xbf\xbd ok\t\xef\xbf\xbd");
 }
 
@@ -347,9 +351,9 @@ TEST(DatFiles, XmlAsAnyReaderReadsIt) {
         std::size_t roms;
         std::string name;
     } cases[] = {
-        {"\xef\xbb\xbf<?xml version=\"1.0\"?><datafile>" + header + games(3, -1) + "</datafile>", 3, "Set"},
+        {"\xef\xbb\xbf<?xml version=\"1.0\"?><datafile>" + header + games(3, -1) + "</datafile>", 3, "Set <x> "},
         {"<!-- a DAT of <game>s --><?xml-stylesheet href=\"x\"?><!DOCTYPE datafile [<!ELEMENT datafile ANY>]>"
-         "<datafile>" + header + games(2, 0) + "</datafile><!-- end -->", 2, "Set"},
+         "<datafile>" + header + games(2, 0) + "</datafile><!-- end -->", 2, "Set <x> "},
         {"<datafile>" + games(2100, 1023) + "</datafile>", 2100, ""},
         {"<?xml version=\"1.0\"?><mame build=\"0.250\"><machine name=\"m\"><rom name=\"r\" size=\"4\" crc=\"12345678\"/>"
          "</machine><machine name=\"bios\"/></mame>", 1, ""},

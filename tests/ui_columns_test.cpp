@@ -95,7 +95,7 @@ TEST_F(Columns, HiddenMovedResetAndRemembered) {
     window.reset();
     window = Open();
     EXPECT_EQ(Shown(*window), expected);
-    const std::string text = "clrmamepro ( name \"Set\" )\ngame ( name \"G\" rom ( name g.md size 1 crc 1 ) )\n";
+    const std::string text = "clrmamepro ( name \"Set\" )\ngame ( name \"G\" rom ( name g.md size 1 crc 00000001 ) )\n";
     const std::string dat = dir.Write("set.dat", Bytes(text.begin(), text.end()));
     Drop(*window, {QUrl::fromLocalFile(QString::fromStdString(dat))});
     ASSERT_TRUE(WaitUntil([&] { return window->Model()->columnCount() == 22 && !window->DatsLoading(); }));

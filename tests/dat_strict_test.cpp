@@ -1,0 +1,366 @@
+// DATs read strictly: XML as a conforming reader reads it (or refused with
+// its reason and line), texts in their declared encoding, clrmamepro
+// keywords in any case, nothing read as empty or merged without a word, and
+// every hash a DAT gives beyond the CRC-32 checked.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <openssl/evp.h>
+
+#include "analysis/diagnostics.h"
+#include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
+#include "collections/dat_index.h"
+#include "collections/dat_tally.h"
+#include "collections/dat_verdict.h"
+#include "collections/image_digests.h"
+#include "tests/archive_fixture.h"
+#include "tests/process.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Bytes;
+using testing::ProcessResult;
+using testing::RunProcess;
+using testing::TempDir;
+
+std::string CrcHex(const Bytes& bytes) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", testing::Crc32Of(bytes));
+    return text;
+}
+
+std::string DigestHex(const Bytes& bytes, const EVP_MD* kind) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, kind, nullptr);
+    return testing::Hex(digest, length);
+}
+
+Bytes Image(std::uint32_t seed) {
+    testing::HeaderFields fields;
+    fields.overseasTitle = "STRICT " + std::to_string(seed);
+    return testing::MakeRom(0x8000, fields, seed);
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::vector<std::string> GameNames(const DatIndex& index) {
+    std::vector<std::string> names;
+    for (const DatRom& rom : index.Roms()) names.emplace_back(rom.game);
+    return names;
+}
+
+std::string Game(const std::string& name, std::uint32_t crc) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", crc);
+    return "<game name=\"" + name + "\"><rom name=\"r\" size=\"4\" crc=\"" + text + "\"/></game>\n";
+}
+
+// What is not well-formed is refused with libxml2's reason and its line, and
+// nothing is taken from it; what is well-formed is read whole.
+TEST(XmlDats, NotWellFormedIsRefusedWithItsLine) {
+    const std::string three = Game("A", 1) + Game("B", 2) + Game("C", 3);
+    const struct {
+        std::string text;
+        std::string error;  // what the message starts with, after "d.xml:"
+    } cases[] = {
+        // A stray end tag once ended the DAT there, without a word.
+        {"<datafile>\n" + Game("A", 1) + "</game>\n" + Game("B", 2) + "</datafile>\n", "3: Opening and ending tag mismatch: datafile line 1 and game"},
+        {"<datafile>\n" + three + "</datafile>\n<datafile>\n" + Game("D", 4) + "</datafile>\n",
+         "6: Extra content at the end of the document"},
+        {"<datafile/>\n" + three, "2: Extra content at the end of the document"},
+        {"<datafile>\n" + three + "</datafile>\nmore\n", "6: Extra content at the end of the document"},
+        {"<datafile>\n<game name=\"A&#0;B\"><rom name=\"r\" size=\"4\" crc=\"00000001\"/></game>\n</datafile>",
+         "2: xmlParseCharRef: invalid xmlChar value 0"},
+        {"<datafile>\n" + three, "4: the text ends inside <datafile>, which is not closed"},
+        // Entities are never expanded, and one that is not declared here
+        // would be dropped from a name.
+        {"<!DOCTYPE datafile [\n<!ENTITY x \"y\">\n]>\n<datafile>" + three + "</datafile>",
+         "2: the document type declares the entity \"x\""},
+        {"<!DOCTYPE datafile SYSTEM \"datafile.dtd\">\n<datafile>\n<game name=\"A &x; B\"/>\n" + three + "</datafile>",
+         "3: Entity 'x' not defined"},
+        {"<!DOCTYPE datafile SYSTEM \"datafile.dtd\">\n<datafile>\n<game name=\"A\"><description>&x;</description>"
+         "</game>\n" + three + "</datafile>",
+         "3: Entity 'x' not defined"},
+        {"<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>\n<datafile>" + three + "</datafile>",
+         " the declared encoding \"x-no-such-encoding\" is not supported"},
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datafile>\n<game name=\"\x82\"/>" + three + "</datafile>",
+         " not shift_jis text: the byte at offset 66"},
+    };
+    for (const auto& c : cases) {
+        DatIndex index;
+        std::string error;
+        EXPECT_FALSE(ParseDat(c.text, "d.xml", index, &error)) << c.text;
+        EXPECT_EQ(error.rfind("d.xml:" + c.error, 0), 0u) << error;
+        EXPECT_TRUE(index.Empty()) << c.text;
+    }
+}
+
+TEST(XmlDats, WellFormedIsReadWhole) {
+    const std::string three = Game("A", 1) + Game("B", 2) + Game("C", 3);
+    const struct {
+        std::string text;
+        std::vector<std::string> games;
+    } cases[] = {
+        // An apostrophe in a comment of the document type once made a valid
+        // DAT "not a DAT file".
+        {"<?xml version=\"1.0\"?>\n<!DOCTYPE datafile [\n<!-- the publisher's own -->\n<!ELEMENT datafile ANY>\n]>\n"
+         "<datafile>" + three + "</datafile>\n",
+         {"A", "B", "C"}},
+        {"<!DOCTYPE datafile PUBLIC \"-//Logiqx//DTD ROM Management Datafile//EN\" "
+         "\"http://www.logiqx.com/Dats/datafile.dtd\">\n<datafile>" + Game("Tom &amp; Jerry", 1) +
+         Game("Pok&#233;mon &lt;&#x1F600;&gt;", 2) + "</datafile>",
+         {"Tom & Jerry", "Pok\xc3\xa9mon <\xf0\x9f\x98\x80>"}},
+        // Shift_JIS declared is read as Japanese tools write it; a mark
+        // decides over a declaration.
+        {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datafile>" + Game("\x83\x5c\x83\x6e\x83\x62\x83\x4e", 1) +
+         "</datafile>",
+         {"\xe3\x82\xbd\xe3\x83\x8f\xe3\x83\x83\xe3\x82\xaf"}},
+        {"\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<datafile>" + Game("\xe3\x82\xbd", 1) +
+         "</datafile>",
+         {"\xe3\x82\xbd"}},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<datafile>" + Game("\xa4", 1) + "</datafile>",
+         {"\xe2\x82\xac"}},
+    };
+    for (const auto& c : cases) {
+        DatIndex index;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(ParseDat(c.text, "d.xml", index, &error, &warnings)) << error << "\n" << c.text;
+        EXPECT_EQ(GameNames(index), c.games);
+        EXPECT_TRUE(warnings.empty());
+    }
+}
+
+TEST(ClrMameProDats, KeywordsInAnyLetterCase) {
+    const std::string text =
+        "CLRMAMEPRO ( NAME \"Upper\" VERSION 7 )\n"
+        "GAME ( NAME \"One\" ROM ( NAME one.md SIZE 4 CRC 00000001 FLAGS BADDUMP ) )\n"
+        "Game ( Name \"Two\" Rom ( Name two.md Size 4 Crc 00000002 ) Rom ( Name n.md Size 4 Status NoDump ) )\n";
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(ParseDat(text, "u.dat", index, &error)) << error;
+    EXPECT_EQ(GameNames(index), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_TRUE(index.Roms()[0].baddump);
+    EXPECT_EQ(index.Dats()[0].name, "Upper");
+    EXPECT_EQ(index.Dats()[0].version, "7");
+    EXPECT_EQ(index.Dats()[0].withoutCrc, 1u);
+}
+
+// A DAT with nothing to verify by is not taken for one that verifies; games
+// left out are told once for each reason, every one of them on request.
+TEST(DatFiles, NothingIsReadAsEmptyWithoutAWord) {
+    const struct {
+        std::string text;
+        std::string error;
+    } refused[] = {
+        {"<datafile><header><name>Empty</name></header></datafile>", "d: no game in this DAT"},
+        {"clrmamepro ( name \"Empty\" )\n", "d: no game in this DAT"},
+        {"<datafile><game name=\"A\"><rom name=\"a\"/></game><game name=\"B\"/>"
+         "<game name=\"C\"><rom name=\"c\" size=\"x\" crc=\"00000001\"/></game></datafile>",
+         "d: no game has a size and a checksum (3 games read)"},
+    };
+    for (const auto& c : refused) {
+        DatIndex index;
+        std::string error;
+        EXPECT_FALSE(ParseDat(c.text, "d", index, &error)) << c.text;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(index.Dats().empty());
+    }
+
+    std::string text = "clrmamepro ( name \"Meta\" )\n";
+    for (int i = 0; i < 5; ++i) text += "game ( name \"Bad" + std::to_string(i) + "\" rom ( name b size 4 crc XYZ ) )\n";
+    text += "game ( name \"NoSize\" rom ( name n crc 00000002 ) )\n";
+    text += "game ( name \"Good\" rom ( name g size 4 crc 00000001 ) )\n";
+    DatIndex index;
+    std::string error;
+    std::vector<std::string> warnings, every;
+    ASSERT_TRUE(ParseDat(text, "m.dat", index, &error, &warnings, &every)) << error;
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "m.dat:2: bad crc \"XYZ\" (game \"Bad0\" left out), and 4 more games left out for the same reason",
+                            "m.dat:7: rom without a size (game \"NoSize\" left out)"}));
+    ASSERT_EQ(every.size(), 6u);
+    EXPECT_EQ(every[4], "m.dat:6: bad crc \"XYZ\" (game \"Bad4\" left out)");
+    EXPECT_EQ(index.Dats()[0].faultyGames, 6u);
+
+    // The report tool: once for each reason, each game with --diagnostics;
+    // a DAT of nothing to verify by stops it before any row.
+    SetDiagnosticStream(nullptr);
+    TempDir dir;
+    const std::string dat = dir.Write("m.dat", Text(text));
+    const std::string empty = dir.Write("e.dat", Text("clrmamepro ( name \"Empty\" )\n"));
+    dir.MakeFolder("roms");
+    const std::string roms = (dir.path() / "roms").string();
+    const auto count = [&](const std::string& err) {
+        const std::string what = "tavrel-report: " + dat + ":";
+        std::size_t n = 0;
+        for (std::size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) ++n;
+        return n;
+    };
+    const ProcessResult once = RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--missing", roms});
+    EXPECT_EQ(count(once.err), 2u) << once.err;
+    EXPECT_NE(once.out.find("Meta\tGood\tg\t4\t00000001"), std::string::npos) << once.out;
+    const ProcessResult each = RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--diagnostics", "--missing", roms});
+    EXPECT_EQ(count(each.err), 6u) << each.err;
+    const ProcessResult none = RunProcess({TAVREL_REPORT_PATH, "--dat", empty, roms});
+    EXPECT_EQ(none.exitCode, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "tavrel-report: DAT not read: " + empty + ": no game in this DAT\n");
+}
+
+// Games are games by their place in the DAT, not their names: namesakes side
+// by side stay two, each complete or not by its own roms. DATs are the same
+// by their roms, not their headers.
+TEST(DatFiles, NamesakesAndHeadersTellNothingApart) {
+    const Bytes a = Image(1), b = Image(2);
+    const auto rom = [](const Bytes& bytes) {
+        return "rom ( name r size " + std::to_string(bytes.size()) + " crc " + CrcHex(bytes) + " )";
+    };
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(ParseDat("clrmamepro ( name \"Set\" version 1 )\ngame ( name \"Same\" " + rom(a) +
+                             " )\ngame ( name \"Same\" " + rom(b) + " )\n",
+                         "one.dat", index, &error))
+        << error;
+    DatTally tally(index);
+    tally.Row("a.bin", std::vector<std::uint32_t>{0});
+    const std::vector<DatTally::Game> games = tally.Games();
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_TRUE(games[0].Complete());
+    EXPECT_FALSE(games[1].Complete());
+    EXPECT_EQ(tally.FoundGames(), std::vector<std::size_t>{1});
+
+    // The same name and version with other roms: a second DAT, read.
+    ASSERT_TRUE(ParseDat("clrmamepro ( name \"Set\" version 1 )\ngame ( name \"Other\" " + rom(Image(3)) + " )\n",
+                         "two.dat", index, &error));
+    ASSERT_EQ(index.Dats().size(), 2u);
+    EXPECT_TRUE(index.LeftOutDats().empty());
+    EXPECT_EQ(index.DisplayName(0), "one.dat");
+    EXPECT_EQ(index.DisplayName(1), "two.dat");
+}
+
+// Beyond the CRC-32, the SHA-1 decides where the DAT gives one, the MD5
+// where it gives only that: a forged CRC-32 is never Ok, whether the image
+// is read or judged from the digests a listing kept.
+TEST(DatVerdicts, TheMd5OfADatWithoutSha1Holds) {
+    SetDiagnosticStream(nullptr);
+    const Bytes image = Image(5);
+    TempDir dir;
+    const std::string path = dir.Write("i.bin", image);
+    const std::string md5 = DigestHex(image, EVP_md5());
+    std::string forged = md5;
+    forged[0] = forged[0] == '0' ? '1' : '0';
+    const struct {
+        std::string hashes;
+        std::string verdict;
+    } cases[] = {
+        {" md5=\"" + md5 + "\"", "Ok(G)"},
+        {" md5=\"" + forged + "\"", "Unknown"},
+        {" sha1=\"" + DigestHex(image, EVP_sha1()) + "\" md5=\"" + forged + "\"", "Ok(G)"},
+    };
+    for (const auto& c : cases) {
+        DatIndex index;
+        std::string error;
+        ASSERT_TRUE(ParseDat("<datafile><game name=\"G\"><rom name=\"g\" size=\"" + std::to_string(image.size()) +
+                                 "\" crc=\"" + CrcHex(image) + "\"" + c.hashes + "/></game></datafile>",
+                             "d.xml", index, &error))
+            << error;
+        const ReadOnlyFile file(path.c_str());
+        EXPECT_EQ(VerifyAgainstDats(file, kLayoutBinNoHeader, index).text, c.verdict) << c.hashes;
+        // Kept digests hold no MD5: such a rom is left to a reading.
+        ImageDigests kept;
+        kept.known = true;
+        kept.size = image.size();
+        kept.crc32 = testing::Crc32Of(image);
+        kept.paddingFrom = image.size();
+        const std::optional<DatVerdict> fromDigests = VerdictFromDigests(kept, index, {});
+        if (c.hashes.find("sha1") == std::string::npos) {
+            EXPECT_FALSE(fromDigests) << c.hashes;
+        }
+    }
+    TempDir roms;
+    roms.Write("i.bin", image);
+    const std::string dat = dir.Write(
+        "f.xml", Text("<datafile><game name=\"G\"><rom name=\"g\" size=\"" + std::to_string(image.size()) + "\" crc=\"" +
+                      CrcHex(image) + "\" md5=\"" + forged + "\"/></game></datafile>"));
+    const ProcessResult report = RunProcess({TAVREL_REPORT_PATH, "--dat", dat, roms.path().string()});
+    EXPECT_NE(report.out.find("\tUnknown\n"), std::string::npos) << report.out;
+    EXPECT_EQ(report.out.find("Ok(G)"), std::string::npos) << report.out;
+}
+
+// Roms a DAT gives only a SHA-1 or only an MD5 for are matched by it, read
+// or from kept digests where those hold it; a missing one is listed and
+// written to a fixdat without a CRC-32.
+TEST(DatVerdicts, RomsGivenOnlyBySha1OrMd5) {
+    SetDiagnosticStream(nullptr);
+    const Bytes image = Image(6);
+    TempDir dir;
+    const std::string path = dir.Write("i.bin", image);
+    const Bytes wrong = Image(7);
+    const struct {
+        std::string hashes;
+        std::string verdict;
+        bool fromKeptSha1;  // judged from digests holding the SHA-1
+    } cases[] = {
+        {" sha1=\"" + DigestHex(image, EVP_sha1()) + "\"", "Ok(G)", true},
+        {" md5=\"" + DigestHex(image, EVP_md5()) + "\"", "Ok(G)", false},
+        {" sha1=\"" + DigestHex(wrong, EVP_sha1()) + "\"", "Unknown", true},
+        {" md5=\"" + DigestHex(wrong, EVP_md5()) + "\"", "Unknown", false},
+    };
+    for (const auto& c : cases) {
+        DatIndex index;
+        std::string error;
+        ASSERT_TRUE(ParseDat("<datafile><game name=\"G\"><rom name=\"g.md\" size=\"" + std::to_string(image.size()) +
+                                 "\"" + c.hashes + "/></game></datafile>",
+                             "d.xml", index, &error))
+            << error;
+        ASSERT_EQ(index.Size(), 1u);
+        EXPECT_FALSE(index.Roms()[0].hasCrc);
+        const ReadOnlyFile file(path.c_str());
+        EXPECT_EQ(VerifyAgainstDats(file, kLayoutBinNoHeader, index).text, c.verdict) << c.hashes;
+        ImageDigests kept;
+        kept.known = true;
+        kept.size = image.size();
+        kept.crc32 = testing::Crc32Of(image);
+        kept.paddingFrom = image.size();
+        EXPECT_FALSE(VerdictFromDigests(kept, index, {})) << "no SHA-1 kept: " << c.hashes;
+        unsigned char sha1[20];
+        unsigned int length = 0;
+        EVP_Digest(image.data(), image.size(), sha1, &length, EVP_sha1(), nullptr);
+        kept.sha1.emplace();
+        std::copy(sha1, sha1 + 20, kept.sha1->begin());
+        const std::optional<DatVerdict> fromDigests = VerdictFromDigests(kept, index, {});
+        if (c.fromKeptSha1) {
+            ASSERT_TRUE(fromDigests) << c.hashes;
+            EXPECT_EQ(fromDigests->text, c.verdict) << c.hashes;
+        } else {
+            EXPECT_FALSE(fromDigests) << c.hashes;
+        }
+    }
+
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(ParseDat("clrmamepro ( name \"Hashes\" )\ngame ( name \"G\" rom ( name g.md size 4 sha1 " +
+                             DigestHex(wrong, EVP_sha1()) + " ) )\n",
+                         "h.dat", index, &error))
+        << error;
+    DatTally tally(index);
+    const std::vector<DatTally::Game> games = tally.Games();
+    const std::vector<std::vector<std::string>> records = MissingRomRecords(index, games);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"Hashes", "G", "g.md", "4", "", DigestHex(wrong, EVP_sha1())}));
+    const std::string fixdat = (dir.path() / "fix.xml").string();
+    int why = 0;
+    ASSERT_TRUE(WriteFixdatFile(fixdat, false, index, 0, games, &why));
+    DatIndex back;
+    ASSERT_TRUE(LoadDat(fixdat, back, &error)) << error;
+    ASSERT_EQ(back.Size(), 1u);
+    EXPECT_FALSE(back.Roms()[0].hasCrc);
+    EXPECT_EQ(back.Roms()[0].sha1, index.Roms()[0].sha1);
+}
+
+}  // namespace
+}  // namespace tavrel
