@@ -28,14 +28,36 @@ bool IsDatName(std::string_view name) {
     return end == ".dat" || end == ".xml";
 }
 
-std::vector<std::string> DatFilesIn(const std::string& folder) {
+bool IsTavrelFixdat(const std::string& path) {
+    // Its header, as WriteFixdat writes it, is within its first bytes.
+    const ReadOnlyFile file(path.c_str());
+    if (!file.IsOpen()) return false;
+    std::string start(4096, '\0');
+    const std::int64_t got = file.ReadAt(0, start.data(), start.size());
+    if (got <= 0) return false;
+    start.resize(static_cast<std::size_t>(got));
+    const std::size_t header = start.find("<header>");
+    const std::size_t end = start.find("</header>");
+    if (header == std::string::npos || end == std::string::npos) return false;
+    const std::string_view text = std::string_view(start).substr(header, end - header);
+    return text.find("<name>Fixdat of ") != std::string_view::npos &&
+           text.find("<author>Tavrel</author>") != std::string_view::npos;
+}
+
+std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::string>* fixdats) {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (IsDatName(name) && entry.is_regular_file(error)) files.push_back(entry.path().string());
+        if (!IsDatName(name) || !entry.is_regular_file(error)) continue;
+        if (IsTavrelFixdat(entry.path().string())) {
+            if (fixdats != nullptr) fixdats->push_back(entry.path().string());
+            continue;
+        }
+        files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
+    if (fixdats != nullptr) std::sort(fixdats->begin(), fixdats->end());
     return files;
 }
 
@@ -74,7 +96,8 @@ std::string_view StringPool::Keep(std::string_view text) {
 }
 
 bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
-                      std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool) {
+                      std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool,
+                      std::vector<ChipGame> chipGames) {
     // The same DAT again is left out: the same roms (the fingerprint is a
     // sum, so the roms' order is no matter). A name and version say too
     // little: a DAT edited by hand, or a newer build under the old header,
@@ -108,9 +131,10 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
         DatRom& rom = roms_[i];
         const auto index = static_cast<std::uint32_t>(i);
         rom.dat = dat;
+        if (rom.chip) continue;
         if (rom.hasCrc) {
             byCrc_.emplace_back(rom.crc32, index);
-            sizes_.insert(rom.size);
+            if (rom.sizeKnown) sizes_.insert(rom.size);
         } else {
             withoutCrc_.emplace_back(rom.size, index);
         }
@@ -128,6 +152,12 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
             from = comma + 1;
         }
     }
+    for (ChipGame& game : chipGames) {
+        game.firstRom += static_cast<std::uint32_t>(first);
+        chipGames_.push_back(std::move(game));
+    }
+    std::stable_sort(chipGames_.begin(), chipGames_.end(),
+                     [](const ChipGame& a, const ChipGame& b) { return a.size < b.size; });
     std::sort(byCrc_.begin(), byCrc_.end());
     std::sort(withoutCrc_.begin(), withoutCrc_.end());
     std::sort(bySerial_.begin(), bySerial_.end());
@@ -174,9 +204,17 @@ std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_
     for (auto it = std::lower_bound(byCrc_.begin(), byCrc_.end(), std::pair<std::uint32_t, std::uint32_t>(crc32, 0));
          it != byCrc_.end() && it->first == crc32; ++it) {
         const DatRom& rom = roms_[it->second];
-        if (rom.size == size && rom.crc32 == crc32) roms.push_back(&rom);
+        if ((rom.size == size || !rom.sizeKnown) && rom.crc32 == crc32) roms.push_back(&rom);
     }
     return roms;
+}
+
+std::vector<const ChipGame*> DatIndex::ChipGamesOfSize(std::uint64_t size) const {
+    std::vector<const ChipGame*> games;
+    auto it = std::lower_bound(chipGames_.begin(), chipGames_.end(), size,
+                               [](const ChipGame& game, std::uint64_t value) { return game.size < value; });
+    for (; it != chipGames_.end() && it->size == size; ++it) games.push_back(&*it);
+    return games;
 }
 
 std::vector<const DatRom*> DatIndex::WholeCandidates(std::uint64_t size, std::uint32_t crc32) const {
@@ -192,8 +230,7 @@ namespace {
 
 // One DAT's text, already read: decoded to UTF-8, read in its format and
 // added to the index unless it is one already there.
-bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error,
-                  std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
+bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error, DatNotes* notes) {
     std::string text;
     std::string why;
     if (!DecodeDatText(std::move(bytes), &text, &why)) {
@@ -212,43 +249,49 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
     const bool xml = first < text.size() && text[first] == '<';
     // Room for every rom at once: a large DAT's rom list grown by doubling
     // would hold up to twice the room it needs.
-    const std::string_view romTag = xml ? "<rom " : "rom (";
+    const bool smdb = !xml && LooksLikeSmdb(text);
+    const std::string_view romTag = xml ? "<rom " : smdb ? "\n" : "rom (";
     std::size_t roms = 0;
     for (std::size_t at = text.find(romTag); at != std::string::npos; at = text.find(romTag, at + romTag.size())) ++roms;
-    dat.roms.reserve(roms);
-    if (!(xml ? ParseXmlDat(text, name, &dat, error) : ParseClrMameProDat(text, name, &dat, error))) return false;
+    dat.roms.reserve(roms + (smdb ? 1 : 0));
+    const bool read = xml ? ParseXmlDat(text, name, &dat, error)
+                          : smdb ? ParseSmdbDat(text, name, &dat, error) : ParseClrMameProDat(text, name, &dat, error);
+    if (!read) return false;
     // A DAT that verifies nothing is not taken for one that does.
     if (dat.info.games == 0) {
         *error = name + (dat.gamesSeen == 0 ? ": no game in this DAT"
                                             : ": no game has a size and a checksum (" + std::to_string(dat.gamesSeen) +
-                                                  (dat.gamesSeen == 1 ? " game" : " games") + " read)");
+                                                  (dat.gamesSeen == 1 ? " game" : " games") + " read" +
+                                                  (dat.info.unmatchableGames > 0
+                                                       ? "; " + std::to_string(dat.info.unmatchableGames) +
+                                                             " of them chips that cannot be matched"
+                                                       : "") +
+                                                  ")");
         return false;
     }
     dat.info.file = name;
-    index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool));
-    if (everyFault != nullptr) {
-        for (const ParsedDat::Fault& fault : dat.faults) everyFault->push_back(fault.line);
+    index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool),
+                 std::move(dat.chipGames));
+    if (notes == nullptr) return true;
+    // One line for each reason: its first game, and how many more.
+    std::vector<std::pair<const ParsedDat::Fault*, std::size_t>> reasons;
+    for (const ParsedDat::Fault& fault : dat.faults) {
+        if (fault.blocking) notes->everyFault.push_back(fault.line);
+        auto it = std::find_if(reasons.begin(), reasons.end(), [&](const auto& kept) {
+            return kept.first->reason == fault.reason && kept.first->blocking == fault.blocking;
+        });
+        if (it == reasons.end()) {
+            reasons.emplace_back(&fault, 1);
+        } else {
+            ++it->second;
+        }
     }
-    if (warnings != nullptr) {
-        // One line for each reason: its first game, and how many more.
-        std::vector<std::pair<const ParsedDat::Fault*, std::size_t>> reasons;
-        for (const ParsedDat::Fault& fault : dat.faults) {
-            auto it = std::find_if(reasons.begin(), reasons.end(),
-                                   [&](const auto& kept) { return kept.first->reason == fault.reason; });
-            if (it == reasons.end()) {
-                reasons.emplace_back(&fault, 1);
-            } else {
-                ++it->second;
-            }
+    for (const auto& [first, count] : reasons) {
+        std::string line = first->line;
+        if (count > 1) {
+            line += ", and " + std::to_string(count - 1) + (count == 2 ? " more game" : " more games") + " left out for the same reason";
         }
-        for (const auto& [first, count] : reasons) {
-            std::string line = first->line;
-            if (count > 1) {
-                line += ", and " + std::to_string(count - 1) + (count == 2 ? " more game" : " more games") +
-                        " left out for the same reason";
-            }
-            warnings->push_back(std::move(line));
-        }
+        (first->blocking ? notes->faults : notes->unmatchable).push_back(std::move(line));
     }
     return true;
 }
@@ -256,7 +299,7 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
 // The DATs inside an archive, as their publishers ship them: each .dat or
 // .xml member read as a DAT named "archive#member".
 bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-                      std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
+                      DatNotes* notes) {
     bool any = false;
     std::size_t dats = 0;
     std::vector<std::string> faults;
@@ -268,7 +311,7 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
         const std::string name = MemberRowName(path, member);
         std::string fault;
         if (ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)), name,
-                         index, &fault, warnings, everyFault)) {
+                         index, &fault, notes)) {
             any = true;
         } else {
             faults.push_back(fault);
@@ -286,31 +329,33 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
         *error = faults.front();
         faults.erase(faults.begin());
     }
-    if (warnings != nullptr) warnings->insert(warnings->end(), faults.begin(), faults.end());
+    if (notes != nullptr) {
+        notes->faults.insert(notes->faults.end(), faults.begin(), faults.end());
+        notes->everyFault.insert(notes->everyFault.end(), faults.begin(), faults.end());
+    }
     return any;
 }
 
 }  // namespace
 
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
-              std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
-    return ParseDatText(text, name, index, error, warnings, everyFault);
+              DatNotes* notes) {
+    return ParseDatText(text, name, index, error, notes);
 }
 
-bool LoadDat(const std::string& path, DatIndex& index, std::string* error, std::vector<std::string>* warnings,
-             std::vector<std::string>* everyFault) {
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error, DatNotes* notes) {
     const ReadOnlyFile file(path.c_str());
     if (!file.IsOpen()) {
         const int reason = file.OpenError();
         *error = path + ": " + (reason == ENODEV ? "not a regular file" : std::strerror(reason));
         return false;
     }
-    return LoadDat(file, path, index, error, warnings, everyFault);
+    return LoadDat(file, path, index, error, notes);
 }
 
 bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-             std::vector<std::string>* warnings, std::vector<std::string>* everyFault) {
-    if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, warnings, everyFault);
+             DatNotes* notes) {
+    if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, notes);
     if (file.Length() > kDatSizeLimit) {
         *error = path + ": larger than 256 MiB";
         return false;
@@ -320,7 +365,7 @@ bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index,
         *error = path + ": read error";
         return false;
     }
-    return ParseDatText(std::move(text), path, index, error, warnings, everyFault);
+    return ParseDatText(std::move(text), path, index, error, notes);
 }
 
 }  // namespace tavrel

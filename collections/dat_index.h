@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "collections/chip_layout.h"
+
 namespace tavrel {
 
 class ReadOnlyFile;
@@ -43,6 +45,16 @@ struct DatRom {
     std::optional<Md5> md5;
     bool baddump = false;     // the DAT marks the dump as known bad
     bool hasCrc = true;       // false for a rom the DAT gives only a SHA-1 or MD5 for
+    bool chip = false;        // one chip of a ChipGame: never an image by itself
+    bool sizeKnown = true;    // false for a rom given a CRC-32 and SHA-1 but no size (size 0)
+};
+
+// A game of a software list whose image is its roms laid out as the chips
+// of its board (DatIndex::ChipGamesOfSize): matched only as a whole image.
+struct ChipGame {
+    std::uint64_t size = 0;      // of the whole image
+    std::uint32_t firstRom = 0;  // its roms, one for each place, from here in DatIndex::Roms()
+    std::vector<ChipPlace> places;
 };
 
 // One loaded DAT: its own name and version (from its header, where it has
@@ -55,6 +67,7 @@ struct DatInfo {
     std::size_t roms = 0;         // roms taken
     std::size_t withoutCrc = 0;   // roms left out for want of any checksum, or marked nodump (no dumps)
     std::size_t faultyGames = 0;  // games left out for a fault
+    std::size_t unmatchableGames = 0;  // games of a software list whose chips cannot be rebuilt
     std::uint64_t fingerprint = 0;  // of its roms' sizes and CRC-32s, whatever their order
 };
 
@@ -86,11 +99,14 @@ public:
     bool Empty() const { return roms_.empty(); }
     std::size_t Size() const { return roms_.size(); }
 
-    // The roms with this size and CRC-32, first in DAT order first.
+    // The roms with this size (or none given) and CRC-32, first in DAT
+    // order first.
     std::vector<const DatRom*> Candidates(std::uint64_t size, std::uint32_t crc32) const;
     // Those, and the roms of this size that the DATs give no CRC-32 for
     // (only a SHA-1 or an MD5, which are then to be checked), in DAT order.
     std::vector<const DatRom*> WholeCandidates(std::uint64_t size, std::uint32_t crc32) const;
+    // The games of software lists whose whole image has this size, DAT order.
+    std::vector<const ChipGame*> ChipGamesOfSize(std::uint64_t size) const;
     // Every size of a rom with a CRC-32 that the DATs know, smallest first.
     const std::set<std::uint64_t>& DistinctSizes() const { return sizes_; }
     // The roms whose serial is `code`, both compared as SerialKey gives
@@ -106,7 +122,7 @@ public:
     // the DAT is. False, with the DAT named in LeftOutDats(), when it is one
     // already taken.
     bool AddDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
-                StringPool pool);
+                StringPool pool, std::vector<ChipGame> chipGames = {});
 
 private:
     std::vector<DatRom> roms_;
@@ -115,6 +131,7 @@ private:
     std::vector<StringPool> pools_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> byCrc_;        // (CRC-32, rom), sorted
     std::vector<std::pair<std::uint64_t, std::uint32_t>> withoutCrc_;   // (size, rom), sorted
+    std::vector<ChipGame> chipGames_;                                    // by size, then DAT order
     std::vector<std::pair<std::string_view, std::uint32_t>> bySerial_;  // (normal serial, rom), sorted
     std::vector<std::pair<std::uint32_t, std::string_view>> serials_;   // (rom, serial as given), sorted
     std::set<std::uint64_t> sizes_;
@@ -129,29 +146,44 @@ std::string SerialKey(std::string_view code);
 // True for the names of DAT files: .dat and .xml (any letter case).
 bool IsDatName(std::string_view name);
 // The DAT files of a folder (regular files with those names), in byte order
-// of their names; none when the folder cannot be read.
-std::vector<std::string> DatFilesIn(const std::string& folder);
+// of their names; none when the folder cannot be read. Fixdats Tavrel wrote
+// there are passed over (and named in `fixdats`): the games a collection
+// lacks are no DAT to verify it by.
+std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::string>* fixdats = nullptr);
+// True for a fixdat that Tavrel wrote: its header says so.
+bool IsTavrelFixdat(const std::string& path);
 
-// Loads a DAT in either format into `index`, as publishers write them: its
-// text decoded to UTF-8 (DecodeDatText), a rom without any checksum or
+// What reading DATs has to say besides an error that refuses one.
+struct DatNotes {
+    // Once for each DAT and reason: games left out for a fault ("FILE:LINE:
+    // reason (game "G" left out)", then ", and N more games left out for the
+    // same reason"), DATs of an archive not read.
+    std::vector<std::string> faults;
+    // The same with every game left out for a fault, a line each.
+    std::vector<std::string> everyFault;
+    // Once for each DAT and reason: games of a software list that cannot be
+    // matched (chips loaded in a way that cannot be rebuilt); no fault of
+    // the DAT.
+    std::vector<std::string> unmatchable;
+};
+
+// Loads a DAT into `index`, as publishers write them: Logiqx XML, MAME's
+// <mame><machine> lists and software lists, or the clrmamepro text format.
+// Its text decoded to UTF-8 (DecodeDatText), a rom without any checksum or
 // marked nodump (a rom never dumped) left out and counted, a rom with only
-// a SHA-1 or an MD5 matched by it, hexadecimal may be
-// written "0x...", and a fault inside one game leaves that game out, with
-// one line for each reason added to `warnings`: "FILE:LINE: reason (game
-// "G" left out)" for the first such game, ", and N more games left out for
-// the same reason" after it; `everyFault` gets a line for every game left
-// out. An archive (a zip, a 7z) gives every .dat and .xml file inside it,
-// each named "ARCHIVE#MEMBER". A file that cannot be read as a DAT at all,
-// or that has no game to verify with, is refused: nothing is then added and
-// `error` says why, "FILE:LINE: reason". A DAT that is one already in the
-// index is not added again, and is named in DatIndex::LeftOutDats().
-bool LoadDat(const std::string& path, DatIndex& index, std::string* error,
-             std::vector<std::string>* warnings = nullptr, std::vector<std::string>* everyFault = nullptr);
+// a SHA-1 or an MD5 matched by it, hexadecimal may be written "0x...", and a
+// fault inside one game leaves that game out (DatNotes). An archive (a zip,
+// a 7z) gives every .dat and .xml file inside it, each named
+// "ARCHIVE#MEMBER". A file that cannot be read as a DAT at all, or that has
+// no game to verify with, is refused: nothing is then added and `error`
+// says why, "FILE:LINE: reason". A DAT that is one already in the index is
+// not added again, and is named in DatIndex::LeftOutDats().
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error, DatNotes* notes = nullptr);
 // The same from a file already open (or bytes in memory), named `path`.
 bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-             std::vector<std::string>* warnings = nullptr, std::vector<std::string>* everyFault = nullptr);
+             DatNotes* notes = nullptr);
 // The same from text already read; `name` names it in messages.
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
-              std::vector<std::string>* warnings = nullptr, std::vector<std::string>* everyFault = nullptr);
+              DatNotes* notes = nullptr);
 
 }  // namespace tavrel

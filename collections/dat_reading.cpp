@@ -48,7 +48,8 @@ bool ParseSize(std::string_view text, std::uint64_t* size) {
 }  // namespace
 
 bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, std::string* reason) {
-    if (!ParseSize(size, &rom->size)) {
+    rom->sizeKnown = !size.empty() || crc.empty() || sha1.empty();
+    if (rom->sizeKnown && !ParseSize(size, &rom->size)) {
         *reason = size.empty() ? "rom without a size" : "bad size \"" + std::string(size) + "\"";
         return false;
     }

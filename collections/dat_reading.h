@@ -16,8 +16,9 @@ namespace tavrel {
 // Reads `bytes` bytes written as hexadecimal digits ("0x" allowed before).
 bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes);
 // Fills a rom's numbers from its size, crc and sha1 texts; false with a
-// reason when one is bad or the size is missing. No crc is a rom without
-// one (hasCrc false).
+// reason when one is bad, or the size is missing without both a crc and a
+// sha1 to match it by. No crc is a rom without one (hasCrc false); no size
+// with both, a rom of any size (sizeKnown false).
 bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, std::string* reason);
 // "FILE:LINE: ".
 std::string Where(const std::string& name, std::size_t line);
@@ -33,8 +34,12 @@ struct ParsedDat {
     struct Fault {
         std::string reason;  // what kind of fault: "bad crc", "rom without a size"
         std::string line;    // "FILE:LINE: bad crc "123" (game "A" left out)"
+        bool blocking = true;  // a fault of the DAT; not so a game that cannot be matched
     };
     std::vector<Fault> faults;
+    // The games of a software list matched as boards of chips (roms by
+    // index into `roms`).
+    std::vector<ChipGame> chipGames;
 };
 
 // A rom's fields as the DAT writes them, and the line it starts on.
@@ -92,5 +97,8 @@ inline void TakeGame(const std::string& file, std::string_view game, std::string
 // Both take UTF-8 text.
 bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
 bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
+bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
+// True when the text's first line is a line of an SMDB hash list.
+bool LooksLikeSmdb(std::string_view text);
 
 }  // namespace tavrel

@@ -2,6 +2,8 @@
 #include "collections/dat_text.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
@@ -115,7 +117,7 @@ std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, co
         for (const DatRom* rom : game.absent) {
             std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
             records.push_back({dats.DisplayName(game.dat), game.name, std::string(rom->name),
-                               std::to_string(rom->size), rom->hasCrc ? crc : "",
+                               rom->sizeKnown ? std::to_string(rom->size) : "", rom->hasCrc ? crc : "",
                                rom->sha1 ? Hex(rom->sha1->data(), rom->sha1->size()) : ""});
         }
     }
@@ -145,7 +147,7 @@ void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const st
         for (const DatRom* rom : game.absent) {
             pugi::xml_node entry = node.append_child("rom");
             entry.append_attribute("name") = XmlSafe(rom->name).c_str();
-            entry.append_attribute("size") = std::to_string(rom->size).c_str();
+            if (rom->sizeKnown) entry.append_attribute("size") = std::to_string(rom->size).c_str();
             std::snprintf(crc, sizeof crc, "%08x", rom->crc32);
             if (rom->hasCrc) entry.append_attribute("crc") = crc;
             if (rom->md5) entry.append_attribute("md5") = Hex(rom->md5->data(), rom->md5->size()).c_str();
@@ -179,7 +181,36 @@ std::string FixdatFileName(const DatIndex& dats, std::size_t dat) {
         if (byte < 0x20 || byte == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr) c = '_';
     }
     if (name.front() == '.' || name.front() == '-') name.insert(name.begin(), '_');
+    // A name longer than file systems take (255 bytes) loses the end of
+    // what comes before " (fixdat).xml", at a character's boundary.
+    static constexpr std::string_view kEnd = " (fixdat).xml";
+    static constexpr std::size_t kLongest = 255;
+    if (name.size() > kLongest) {
+        std::size_t keep = kLongest - kEnd.size() - 3;  // room for "..."
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+        name = name.substr(0, keep) + "..." + std::string(kEnd);
+    }
     return name;
+}
+
+std::vector<std::string> FixdatFileNames(const DatIndex& dats, const std::vector<std::size_t>& which) {
+    std::vector<std::string> names;
+    std::set<std::string> taken;  // lower case: some file systems compare names so
+    const auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (std::size_t dat : which) {
+        const std::string name = FixdatFileName(dats, dat);
+        std::string distinct = name;
+        for (int n = 2; taken.count(lower(distinct)) != 0; ++n) {
+            const std::size_t end = name.size() - std::string_view(" (fixdat).xml").size();
+            distinct = name.substr(0, end) + " (" + std::to_string(n) + ")" + name.substr(end);
+        }
+        taken.insert(lower(distinct));
+        names.push_back(std::move(distinct));
+    }
+    return names;
 }
 
 bool WriteFixdatFile(const std::string& path, bool replace, const DatIndex& dats, std::size_t dat,

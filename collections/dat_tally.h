@@ -59,8 +59,14 @@ std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, co
 void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const std::vector<DatTally::Game>& games);
 // The name of that fixdat's file: "<name> (<version>) (fixdat).xml", the
 // DAT's file name where it has no name or shares it, with the characters
-// file systems and shells take otherwise replaced by "_".
+// file systems and shells take otherwise replaced by "_", and shortened
+// ("...") where longer than file systems take (255 bytes).
 std::string FixdatFileName(const DatIndex& dats, std::size_t dat);
+// The names of the fixdats of `which` (indexes into DatIndex::Dats()), one
+// each, distinct where FixdatFileName gives two the same (letter case aside,
+// as some file systems compare names): " (2)", " (3)" before
+// " (fixdat).xml".
+std::vector<std::string> FixdatFileNames(const DatIndex& dats, const std::vector<std::size_t>& which);
 
 // Writes that fixdat to the file `path`: over a file already there only when
 // `replace`, otherwise such a file is left as it is and the errno is EEXIST.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "analysis/digests.h"
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
 
@@ -82,6 +83,76 @@ bool TailIsPaddingOrMirror(const ReadOnlyFile& file, int layout, std::uint64_t p
     return padding || mirror;
 }
 
+// Boards larger than this are not read whole to be matched chip by chip;
+// the largest cartridge with a mapper is a few MiB.
+constexpr std::uint64_t kBoardLimit = 64ull << 20;
+
+// The boards of chips (of `size`, the image's) that the plain image is: each
+// chip's bytes taken from where the board lays it, and matched by its CRC-32
+// and then its SHA-1 (or MD5). Adds every matched board's roms to `roms`;
+// gives the rom that names the first board matched in DAT order (a chip the
+// DAT marks a bad dump where there is one), or null.
+const DatRom* MatchBoards(const ReadOnlyFile& file, int layout, const DatIndex& dats,
+                          const std::vector<const ChipGame*>& boards, std::vector<std::uint32_t>* roms) {
+    if (boards.front()->size > kBoardLimit) return nullptr;
+    std::vector<unsigned char> image;
+    image.reserve(static_cast<std::size_t>(boards.front()->size));
+    ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        image.insert(image.end(), bytes, bytes + count);
+    });
+    if (image.size() != boards.front()->size) return nullptr;
+    // Each place's CRC-32, and SHA-1 and MD5 where asked, made once.
+    struct Chip {
+        ChipPlace place;
+        std::uint32_t crc32 = 0;
+        std::optional<Sha1> sha1;
+        std::optional<Md5> md5;
+    };
+    std::vector<Chip> chips;
+    std::vector<unsigned char> bytes;
+    const auto chipAt = [&](const ChipPlace& place) -> Chip& {
+        for (Chip& chip : chips) {
+            if (chip.place == place) return chip;
+        }
+        ChipBytes(image.data(), place, &bytes);
+        Chip& chip = chips.emplace_back();
+        chip.place = place;
+        chip.crc32 = ~Crc32Update(bytes.data(), static_cast<std::int64_t>(bytes.size()), 0xFFFFFFFFu);
+        return chip;
+    };
+    const auto digestOf = [&](Chip& chip, bool sha1) {
+        ChipBytes(image.data(), chip.place, &bytes);
+        const ReadOnlyFile chipFile(bytes.data(), bytes.size());
+        if (sha1) {
+            chip.sha1 = PlainImageSha1(chipFile, kLayoutBinNoHeader);
+        } else {
+            chip.md5 = PlainImageMd5(chipFile, kLayoutBinNoHeader);
+        }
+    };
+    const DatRom* first = nullptr;
+    for (const ChipGame* board : boards) {
+        bool all = true;
+        const DatRom* named = &dats.Roms()[board->firstRom];
+        for (std::size_t i = 0; i < board->places.size() && all; ++i) {
+            const DatRom& rom = dats.Roms()[board->firstRom + i];
+            Chip& chip = chipAt(board->places[i]);
+            if (rom.hasCrc && rom.crc32 != chip.crc32) all = false;
+            if (all && rom.sha1) {
+                if (!chip.sha1) digestOf(chip, true);
+                all = *rom.sha1 == *chip.sha1;
+            } else if (all && rom.md5) {
+                if (!chip.md5) digestOf(chip, false);
+                all = *rom.md5 == *chip.md5;
+            }
+            if (rom.baddump && !named->baddump) named = &rom;
+        }
+        if (!all) continue;
+        for (std::size_t i = 0; i < board->places.size(); ++i) roms->push_back(board->firstRom + static_cast<std::uint32_t>(i));
+        if (first == nullptr || named < first) first = named;
+    }
+    return first;
+}
+
 }  // namespace
 
 bool IsPlaceholderSerial(std::string_view code) {
@@ -153,12 +224,18 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
     const bool nothingLeft = leftFrom == leftTo;
     const auto leftIsPadding = [&, from = leftFrom, to = leftTo] { return OneByteValue(file, from, to); };
 
-    // The whole image: every rom it is, in every DAT.
+    // The whole image: every rom it is, in every DAT, and every board of
+    // chips.
     const DatRom* first = nullptr;
     for (const DatRom* rom : dats.WholeCandidates(digests.size, digests.crc32)) {
         if (!matches(*rom, digests.size)) continue;
         if (first == nullptr) first = rom;
         verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));
+    }
+    const std::vector<const ChipGame*> boards = dats.ChipGamesOfSize(digests.size);
+    if (!boards.empty()) {
+        const DatRom* board = MatchBoards(file, layout, dats, boards, &verdict.roms);
+        if (board != nullptr && (first == nullptr || board < first)) first = board;
     }
     if (first != nullptr) {
         const bool padded = !nothingLeft && leftIsPadding();

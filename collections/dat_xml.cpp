@@ -155,32 +155,128 @@ private:
 
     void Start(std::string_view tag, int attributes, const xmlChar** values) {
         ++depth_;
-        if (depth_ == 1) {
-            sawRoot_ = true;
-            root_ = tag;
-            if (tag == "mame") {
-                // A MAME list has no header: its build is its version.
-                dat_->info.version = Attribute(attributes, values, "build");
-            } else if (tag != "datafile") {
-                return Fail("not a DAT file: <" + std::string(tag) + "> is neither <datafile> nor <mame>");
-            }
-            return;
-        }
-        if (depth_ == 2) {
-            inHeader_ = tag == "header";
-            inGame_ = IsGameElement(tag);
+        if (depth_ == 1) return StartRoot(tag, attributes, values);
+        if (software_ && depth_ == 2 && tag == "softwarelist") return NameList(attributes, values);
+        if (depth_ == gameDepth_) {
+            inHeader_ = !software_ && tag == "header";
+            inGame_ = software_ ? tag == "software" : IsGameElement(tag);
             if (inGame_) {
                 gameName_ = Attribute(attributes, values, "name");
-                gameSerial_ = Attribute(attributes, values, "serial");
+                gameSerial_ = software_ ? std::string_view() : Attribute(attributes, values, "serial");
+                gameLine_ = Line();
                 roms_ = 0;
+                places_.clear();
+                romAreas_ = 0;
+                cannotMatch_.clear();
             }
             return;
         }
-        if (depth_ != 3) return;
+        if (software_ && inGame_) return StartInSoftware(tag, attributes, values);
+        if (depth_ != gameDepth_ + 1) return;
         if (inHeader_ && (tag == "name" || tag == "version")) return Collect();
         if (!inGame_) return;
         if (tag == "serial" && gameSerial_.empty()) return Collect();
-        if (tag != "rom") return;
+        if (tag == "rom") KeepRom(attributes, values);
+    }
+
+    void StartRoot(std::string_view tag, int attributes, const xmlChar** values) {
+        sawRoot_ = true;
+        root_ = tag;
+        gameDepth_ = 2;
+        if (tag == "mame") {
+            // A MAME list has no header: its build is its version.
+            dat_->info.version = Attribute(attributes, values, "build");
+        } else if (tag == "softwarelist") {
+            software_ = true;
+            NameList(attributes, values);
+        } else if (tag == "softwarelists") {
+            // As MAME's -getsoftlist writes them: the lists side by side.
+            software_ = true;
+            gameDepth_ = 3;
+        } else if (tag != "datafile") {
+            Fail("not a DAT file: <" + std::string(tag) +
+                 "> is none of <datafile>, <mame>, <softwarelist> and <softwarelists>");
+        }
+    }
+
+    // A software list is named by its description ("Sega Mega Drive /
+    // Genesis cartridges"), several by theirs joined.
+    void NameList(int attributes, const xmlChar** values) {
+        std::string_view named = Attribute(attributes, values, "description");
+        if (named.empty()) named = Attribute(attributes, values, "name");
+        if (named.empty()) return;
+        if (!dat_->info.name.empty()) dat_->info.name += ", ";
+        dat_->info.name += named;
+    }
+
+    // Inside a <software>: its description, its serial, and the chips of
+    // the data area that holds its ROM, with where each lies.
+    void StartInSoftware(std::string_view tag, int attributes, const xmlChar** values) {
+        const int below = depth_ - gameDepth_;
+        if (below == 1 && tag == "description") return Collect();
+        if (below == 1 && tag == "info" && Attribute(attributes, values, "name") == "serial") {
+            gameSerial_ = Attribute(attributes, values, "value");
+            return;
+        }
+        if (below == 2 && tag == "dataarea") {
+            inRomArea_ = Attribute(attributes, values, "name") == "rom";
+            if (!inRomArea_) return;
+            if (++romAreas_ > 1) CannotMatch("more than one ROM area");
+            wordsBigEndian_ = Attribute(attributes, values, "width") == "16" &&
+                              Attribute(attributes, values, "endianness") == "big";
+            return;
+        }
+        if (below != 3 || !inRomArea_ || tag != "rom") return;
+        const std::string_view flag = Attribute(attributes, values, "loadflag");
+        ChipPlace place;
+        place.kind = ChipPlace::Kind::kBytes;
+        if (flag.empty() || (flag == "load16_word" && wordsBigEndian_)) {
+        } else if (flag == "load16_word_swap" && wordsBigEndian_) {
+            place.kind = ChipPlace::Kind::kSwappedWords;
+        } else if (flag == "load16_byte" && wordsBigEndian_) {
+            place.kind = ChipPlace::Kind::kEveryOtherByte;
+        } else {
+            return CannotMatch("a chip loaded with \"" + std::string(flag) + "\"" +
+                               (wordsBigEndian_ ? "" : " in an area not of big-endian 16-bit words"));
+        }
+        if (!ParseNumber(Attribute(attributes, values, "offset"), &place.offset)) {
+            return CannotMatch("a chip without an offset");
+        }
+        KeepRom(attributes, values);
+        KeptRom& rom = kept_[roms_ - 1];
+        if (rom.nodump || (rom.crc.empty() && rom.sha1.empty() && rom.md5.empty())) {
+            return CannotMatch("a chip never dumped");
+        }
+        // Sizes are decimal, or hexadecimal after "0x"; a fault in one is
+        // told when the game is taken.
+        if (rom.size.starts_with("0x") || rom.size.starts_with("0X")) {
+            if (ParseNumber(rom.size, &place.size)) rom.size = std::to_string(place.size);
+        } else if (!rom.size.empty() && rom.size.size() < 16 &&
+                   rom.size.find_first_not_of("0123456789") == std::string::npos) {
+            place.size = std::stoull(rom.size);
+        }
+        places_.push_back(place);
+    }
+
+    // A hexadecimal offset, as software lists write them ("0x200000", "000000").
+    static bool ParseNumber(std::string_view text, std::uint64_t* value) {
+        if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+        if (text.empty() || text.size() > 16) return false;
+        std::uint64_t number = 0;
+        for (char c : text) {
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return false;
+            number = number << 4 | static_cast<std::uint64_t>(digit);
+        }
+        *value = number;
+        return true;
+    }
+
+    void CannotMatch(std::string reason) {
+        if (cannotMatch_.empty()) cannotMatch_ = std::move(reason);
+    }
+
+    void KeepRom(int attributes, const xmlChar** values) {
         if (roms_ == kept_.size()) kept_.emplace_back();
         KeptRom& rom = kept_[roms_++];
         rom.name = Attribute(attributes, values, "name");
@@ -200,14 +296,22 @@ private:
             if (inHeader_ && tag == "name") dat_->info.name = collected_;
             if (inHeader_ && tag == "version") dat_->info.version = collected_;
             if (inGame_ && tag == "serial") gameSerial_ = collected_;
+            if (inGame_ && software_ && tag == "description") description_ = collected_;
             collecting_ = 0;
         }
-        if (depth_ == 2 && inGame_) TakeKeptGame();
-        if (depth_ == 2) inHeader_ = inGame_ = false;
+        if (software_ && tag == "dataarea") inRomArea_ = false;
+        if (depth_ == gameDepth_ && inGame_) {
+            if (software_) {
+                TakeSoftware();
+            } else {
+                TakeKeptGame(gameName_);
+            }
+        }
+        if (depth_ == gameDepth_) inHeader_ = inGame_ = false;
         --depth_;
     }
 
-    void TakeKeptGame() {
+    void TakeKeptGame(std::string_view game) {
         fields_.resize(roms_);
         for (std::size_t i = 0; i < roms_; ++i) {
             const KeptRom& rom = kept_[i];
@@ -223,7 +327,40 @@ private:
             f.baddump = rom.baddump;
             f.nodump = rom.nodump;
         }
-        TakeGame(name_, gameName_, gameSerial_, fields_, dat_);
+        TakeGame(name_, game, gameSerial_, fields_, dat_);
+    }
+
+    // A software: one chip as it is, at the start, is a rom like any other;
+    // a board of chips is matched as a whole image.
+    void TakeSoftware() {
+        const std::string game = description_.empty() ? gameName_ : description_;
+        description_.clear();
+        std::uint64_t size = 0;
+        std::string why;
+        const bool oneRom = places_.size() == 1 && places_[0].offset == 0 && places_[0].kind == ChipPlace::Kind::kBytes;
+        // A chip without a size is a fault of the DAT, told as any other.
+        const bool sized = std::none_of(places_.begin(), places_.end(), [](const ChipPlace& p) { return p.size == 0; });
+        if (cannotMatch_.empty() && sized && !places_.empty() && !oneRom && !ImageOfChips(places_, &size, &why)) {
+            cannotMatch_ = why;
+        }
+        if (!cannotMatch_.empty()) {
+            ++dat_->gamesSeen;
+            ++dat_->info.unmatchableGames;
+            dat_->faults.push_back({cannotMatch_,
+                                    Where(name_, gameLine_) + "software \"" + gameName_ + "\" (" + game +
+                                        ") cannot be matched: " + cannotMatch_ + " (game left out)",
+                                    false});
+            return;
+        }
+        const std::size_t first = dat_->roms.size();
+        TakeKeptGame(game);
+        if (oneRom || places_.empty() || dat_->roms.size() != first + places_.size()) return;
+        ChipGame chips;
+        chips.size = size;
+        chips.firstRom = static_cast<std::uint32_t>(first);
+        chips.places = places_;
+        for (std::size_t i = first; i < dat_->roms.size(); ++i) dat_->roms[i].chip = true;
+        dat_->chipGames.push_back(std::move(chips));
     }
 
     const std::string& name_;
@@ -236,9 +373,20 @@ private:
     std::string collected_;
     bool sawRoot_ = false;
     std::string root_;
+    int gameDepth_ = 2;     // where games are: children of the root, or of each <softwarelist>
+    bool software_ = false;  // a software list
     bool inHeader_ = false;
     bool inGame_ = false;
     std::string gameName_, gameSerial_;
+    std::size_t gameLine_ = 0;
+    // A software's description, serial and chips: where each lies, the
+    // number of ROM areas, and why it cannot be matched ("" if it can).
+    std::string description_;
+    std::vector<ChipPlace> places_;
+    int romAreas_ = 0;
+    bool inRomArea_ = false;
+    bool wordsBigEndian_ = false;
+    std::string cannotMatch_;
     std::vector<KeptRom> kept_;  // the game's roms are its first `roms_`
     std::size_t roms_ = 0;
     std::vector<RomFields> fields_;

@@ -65,7 +65,8 @@ std::shared_ptr<ImageDigests> ImageDigestsBuilder::Finish(const ImageSums& sums,
 
 std::optional<DatVerdict> VerdictFromDigests(const ImageDigests& digests, const DatIndex& dats,
                                              std::string_view productCode) {
-    if (!digests.known) return std::nullopt;
+    // Boards of chips are matched from the image's bytes.
+    if (!digests.known || !dats.ChipGamesOfSize(digests.size).empty()) return std::nullopt;
     DatVerdict verdict;
     // Whether the first `size` bytes are the rom as far as its SHA-1 goes;
     // nothing when that SHA-1 is not known. An MD5 without a SHA-1 is never

@@ -17,20 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace tavrel;
     DatIndex index;
     std::string error;
-    std::vector<std::string> warnings;
-    std::vector<std::string> everyFault;
+    DatNotes notes;
+    const std::vector<std::string>& warnings = notes.faults;
+    const std::vector<std::string>& everyFault = notes.everyFault;
     if (size > 0 && data[0] % 2 == 1) {
         // As a file: an archive gives the DATs inside it.
         auto bytes = std::make_unique<unsigned char[]>(size);
         std::memcpy(bytes.get(), data, size);
         const ReadOnlyFile file(std::move(bytes), size);
-        if (!LoadDat(file, "fuzz", index, &error, &warnings)) {
+        if (!LoadDat(file, "fuzz", index, &error, &notes)) {
             if (error.rfind("fuzz", 0) != 0 || !index.Empty()) std::abort();
         }
         return 0;
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!ParseDat(text, "fuzz", index, &error, &warnings, &everyFault)) {
+    if (!ParseDat(text, "fuzz", index, &error, &notes)) {
         if (error.rfind("fuzz:", 0) != 0 || !index.Empty() || !warnings.empty()) std::abort();
         return 0;
     }

@@ -23,8 +23,8 @@ build() {  # two compilers at a time
   clang++ $flags -o "$out/archive_fuzz" fuzz/archive_fuzz.cpp collections/archive_budget.cpp collections/archive_reader.cpp \
     collections/gzip_stream.cpp collections/zip_members.cpp $analysis -lisal -larchive -ldeflate &
   a=$!
-  clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/dat_clrmamepro.cpp collections/dat_index.cpp \
-    collections/dat_reading.cpp collections/dat_tally.cpp collections/dat_text.cpp collections/dat_xml.cpp \
+  clang++ $flags -o "$out/dat_fuzz" fuzz/dat_fuzz.cpp collections/chip_layout.cpp collections/dat_clrmamepro.cpp collections/dat_index.cpp \
+    collections/dat_reading.cpp collections/dat_smdb.cpp collections/dat_tally.cpp collections/dat_text.cpp collections/dat_xml.cpp \
     collections/archive_budget.cpp collections/archive_reader.cpp collections/gzip_stream.cpp collections/zip_members.cpp \
     $analysis $(pkg-config --cflags --libs libxml-2.0) -lisal -lpugixml -larchive -ldeflate || return 1
   wait $a || return 1
@@ -43,6 +43,7 @@ seeds=$out/seeds
 rm -rf "$seeds" && mkdir -p "$seeds/analysis" "$seeds/header" "$seeds/archive" "$seeds/dat" "$seeds/zip"
 printf '<?xml version="1.0"?>\n<datafile>\n<game name="A"><rom name="a.md" size="131072" crc="0a1b2c3d" sha1="00112233445566778899aabbccddeeff00112233"/></game>\n</datafile>\n' > "$seeds/dat/logiqx.xml"
 printf '<?xml version="1.0"?>\n<!-- </game> --><mame build="1"><machine name="m"><rom name="r" size="4" crc="12345678" status="nodump"/><rom name="s" size="4" crc="0x1234ABCD"/></machine></mame>\n' > "$seeds/dat/mame.xml"
+printf '<?xml version="1.0"?>\n<softwarelist name="md" description="MD">\n<software name="s"><description>S</description><info name="serial" value="T-1"/><part name="cart"><dataarea name="rom" width="16" endianness="big" size="4"><rom name="a" size="2" crc="12345678" offset="0" loadflag="load16_byte"/><rom name="b" size="2" crc="12345679" offset="1" loadflag="load16_byte"/></dataarea></part></software>\n<software name="c"><part name="cart"><dataarea name="rom" size="8"><rom name="c" size="0x4" crc="12345670" offset="0"/><rom size="4" offset="4" loadflag="continue"/></dataarea></part></software>\n</softwarelist>\n' > "$seeds/dat/softwarelist.xml"
 printf 'clrmamepro ( name "set" )\ngame (\n\tname "A"\n\trom ( name a.md size 131072 crc 0A1B2C3D sha1 00112233445566778899AABBCCDDEEFF00112233 )\n)\n' > "$seeds/dat/clrmamepro.dat"
 "$out/make_fixture" seeds "$seeds/analysis"
 "$out/make_fixture" archive-seeds "$seeds/archive.tmp"

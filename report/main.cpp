@@ -51,8 +51,9 @@ const char kUsage[] =
     "  -r, --recursive  list every folder below each FOLDER, rows named by their\n"
     "                   path below it\n"
     "  --dat FILE       verify images against a DAT file of known good dumps\n"
-    "                   (Logiqx XML or clrmamepro, or a zip or 7z of them); adds\n"
-    "                   the DAT column. A FOLDER gives every .dat and .xml file in it\n"
+    "                   (Logiqx XML, clrmamepro, a MAME software list or an SMDB\n"
+    "                   hash list, or a zip or 7z of them); adds the DAT column. A\n"
+    "                   FOLDER gives every .dat and .xml file in it\n"
     "  --missing        instead of the rows, every game of the DATs not found\n"
     "                   whole: its roms that no image is (DAT, Game, ROM, Size,\n"
     "                   CRC32, SHA1); with --format xml, those roms as a Logiqx XML\n"
@@ -359,7 +360,12 @@ int main(int argc, char** argv) {
         // A folder gives every DAT file in it, in name order.
         struct stat st {};
         if (::stat(given.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            const std::vector<std::string> inside = DatFilesIn(given);
+            std::vector<std::string> fixdats;
+            const std::vector<std::string> inside = DatFilesIn(given, &fixdats);
+            for (const std::string& fixdat : fixdats) {
+                std::fprintf(stderr, "tavrel-report: %s: passed over: a fixdat Tavrel wrote, no DAT\n",
+                             QuoteName(fixdat).c_str());
+            }
             if (inside.empty()) {
                 std::fprintf(stderr, "tavrel-report: DAT not read: %s: no .dat or .xml file in this folder\n",
                              QuoteName(given).c_str());
@@ -375,20 +381,21 @@ int main(int argc, char** argv) {
     // left out for a fault is named with its line; the rest still runs.
     for (const std::string& file : datPaths) {
         std::string error;
-        std::vector<std::string> warnings;
-        std::vector<std::string> everyFault;
+        DatNotes notes;
         const std::size_t leftOut = dats.LeftOutDats().size();
-        if (!LoadDat(file, dats, &error, &warnings, &everyFault)) {
+        if (!LoadDat(file, dats, &error, &notes)) {
             std::fprintf(stderr, "tavrel-report: DAT not read: %s\n", QuoteName(error).c_str());
             return 2;
         }
         anyDat = true;
         // A game left out is told once for each reason; with --diagnostics,
         // each game.
-        for (const std::string& warning : diagnostics ? everyFault : warnings) {
+        for (const std::string& warning : diagnostics ? notes.everyFault : notes.faults) {
             std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(warning).c_str());
             status = 1;
         }
+        // Games of a software list that cannot be matched are no fault.
+        for (const std::string& note : notes.unmatchable) std::fprintf(stderr, "tavrel-report: %s\n", QuoteName(note).c_str());
         for (std::size_t i = leftOut; i < dats.LeftOutDats().size(); ++i) {
             const DatIndex::LeftOut& same = dats.LeftOutDats()[i];
             std::fprintf(stderr, "tavrel-report: %s: left out: the same DAT as %s\n", QuoteName(same.file).c_str(),
@@ -435,11 +442,17 @@ int main(int argc, char** argv) {
             writer.End();
         }
         if (fixdatDir) {
-            for (std::size_t dat : DatsWithMissingRoms(games)) {
-                const std::string path = JoinFolderPath(*fixdatDir, FixdatFileName(dats, dat));
+            const std::vector<std::size_t> lacking = DatsWithMissingRoms(games);
+            const std::vector<std::string> names = FixdatFileNames(dats, lacking);
+            for (std::size_t i = 0; i < lacking.size(); ++i) {
+                const std::size_t dat = lacking[i];
+                const std::string path = JoinFolderPath(*fixdatDir, names[i]);
                 int error = 0;
                 if (WriteFixdatFile(path, false, dats, dat, games, &error)) {
-                    std::fprintf(stderr, "tavrel-report: wrote %s\n", QuoteName(path).c_str());
+                    // A name made distinct from another DAT's says whose it is.
+                    const bool renamed = names[i] != FixdatFileName(dats, dat);
+                    std::fprintf(stderr, "tavrel-report: wrote %s%s%s\n", QuoteName(path).c_str(),
+                                 renamed ? ", the fixdat of " : "", renamed ? QuoteName(dats.Dats()[dat].file).c_str() : "");
                 } else {
                     std::fprintf(stderr, "tavrel-report: %s: not written: %s\n", QuoteName(path).c_str(),
                                  error == EEXIST ? "a file of that name is there already" : std::strerror(error));

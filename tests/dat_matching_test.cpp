@@ -361,8 +361,9 @@ TEST(DatFiles, XmlAsAnyReaderReadsIt) {
     for (const auto& c : cases) {
         DatIndex index;
         std::string error;
-        std::vector<std::string> warnings;
-        ASSERT_TRUE(ParseDat(c.text, "x.xml", index, &error, &warnings)) << error << "\n" << c.text.substr(0, 200);
+        DatNotes notes;
+        const std::vector<std::string>& warnings = notes.faults;
+        ASSERT_TRUE(ParseDat(c.text, "x.xml", index, &error, &notes)) << error << "\n" << c.text.substr(0, 200);
         EXPECT_EQ(index.Size(), c.roms) << c.text.substr(0, 200);
         EXPECT_TRUE(warnings.empty());
         EXPECT_EQ(index.Dats()[0].name, c.name);

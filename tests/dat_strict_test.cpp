@@ -128,8 +128,9 @@ TEST(XmlDats, WellFormedIsReadWhole) {
     for (const auto& c : cases) {
         DatIndex index;
         std::string error;
-        std::vector<std::string> warnings;
-        ASSERT_TRUE(ParseDat(c.text, "d.xml", index, &error, &warnings)) << error << "\n" << c.text;
+        DatNotes notes;
+        const std::vector<std::string>& warnings = notes.faults;
+        ASSERT_TRUE(ParseDat(c.text, "d.xml", index, &error, &notes)) << error << "\n" << c.text;
         EXPECT_EQ(GameNames(index), c.games);
         EXPECT_TRUE(warnings.empty());
     }
@@ -177,8 +178,10 @@ TEST(DatFiles, NothingIsReadAsEmptyWithoutAWord) {
     text += "game ( name \"Good\" rom ( name g size 4 crc 00000001 ) )\n";
     DatIndex index;
     std::string error;
-    std::vector<std::string> warnings, every;
-    ASSERT_TRUE(ParseDat(text, "m.dat", index, &error, &warnings, &every)) << error;
+    DatNotes notes;
+    const std::vector<std::string>& warnings = notes.faults;
+    const std::vector<std::string>& every = notes.everyFault;
+    ASSERT_TRUE(ParseDat(text, "m.dat", index, &error, &notes)) << error;
     EXPECT_EQ(warnings, (std::vector<std::string>{
                             "m.dat:2: bad crc \"XYZ\" (game \"Bad0\" left out), and 4 more games left out for the same reason",
                             "m.dat:7: rom without a size (game \"NoSize\" left out)"}));
@@ -360,6 +363,91 @@ TEST(DatVerdicts, RomsGivenOnlyBySha1OrMd5) {
     ASSERT_EQ(back.Size(), 1u);
     EXPECT_FALSE(back.Roms()[0].hasCrc);
     EXPECT_EQ(back.Roms()[0].sha1, index.Roms()[0].sha1);
+}
+
+// SMDB hash lists: each line a game named by its file, with or without a
+// size; a rom of no size is matched by its CRC-32 and SHA-1 whatever its
+// size. Lines of another shape are told, the rest read.
+TEST(SmdbLists, EachLineAGame) {
+    SetDiagnosticStream(nullptr);
+    const Bytes a = Image(8), b = Image(9);
+    const auto line = [](const std::string& path, const Bytes& bytes, bool size) {
+        return std::string(64, 'a') + "\t" + path + "\t" + DigestHex(bytes, EVP_sha1()) + "\t" +
+               DigestHex(bytes, EVP_md5()) + "\t" + CrcHex(bytes) + (size ? "\t" + std::to_string(bytes.size()) : "") +
+               "\r\n";
+    };
+    const std::string text = line("Mega Drive/A Game (World).md", a, true) + line("B Game (Japan).bin", b, false) +
+                             "\n" + "not\ta\tline\n";
+    DatIndex index;
+    std::string error;
+    DatNotes notes;
+    ASSERT_TRUE(ParseDat(text, "pack.smdb", index, &error, &notes)) << error;
+    EXPECT_EQ(GameNames(index), (std::vector<std::string>{"A Game (World)", "B Game (Japan)"}));
+    EXPECT_EQ(index.Roms()[0].name, "A Game (World).md");
+    EXPECT_TRUE(index.Roms()[0].sizeKnown);
+    EXPECT_FALSE(index.Roms()[1].sizeKnown);
+    ASSERT_EQ(notes.faults.size(), 1u);
+    EXPECT_EQ(notes.faults[0].rfind("pack.smdb:4: not a line of an SMDB list", 0), 0u) << notes.faults[0];
+
+    TempDir dir;
+    const std::string pathA = dir.Write("a.bin", a);
+    const std::string pathB = dir.Write("b.bin", b);
+    EXPECT_EQ(VerifyAgainstDats(ReadOnlyFile(pathA.c_str()), kLayoutBinNoHeader, index).text, "Ok(A Game (World))");
+    EXPECT_EQ(VerifyAgainstDats(ReadOnlyFile(pathB.c_str()), kLayoutBinNoHeader, index).text, "Ok(B Game (Japan))");
+    // A rom of no size whose CRC-32 matches but SHA-1 does not is not it.
+    std::string forged = line("C.bin", b, false);
+    forged.replace(65 + 6, 40, DigestHex(a, EVP_sha1()));
+    DatIndex other;
+    ASSERT_TRUE(ParseDat(forged, "c.smdb", other, &error)) << error;
+    EXPECT_EQ(VerifyAgainstDats(ReadOnlyFile(pathB.c_str()), kLayoutBinNoHeader, other).text, "Unknown");
+    // Missing, with no size where the list gives none.
+    DatTally tally(index);
+    const std::vector<std::vector<std::string>> records = MissingRomRecords(index, tally.Games());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1][3], "");
+    EXPECT_EQ(records[0][3], std::to_string(a.size()));
+}
+
+// Fixdats of DATs whose names collide once made safe for a file system get
+// names of their own, a name too long is shortened, and a DAT folder passes
+// over the fixdats written into it.
+TEST(Fixdats, NamesOfTheirOwnAndNeverReadAsDats) {
+    SetDiagnosticStream(nullptr);
+    const Bytes a = Image(10), b = Image(11);
+    const auto dat = [](const std::string& name, const Bytes& bytes) {
+        return "clrmamepro ( name \"" + name + "\" )\ngame ( name \"G\" rom ( name g.md size " +
+               std::to_string(bytes.size()) + " crc " + CrcHex(bytes) + " ) )\n";
+    };
+    DatIndex index;
+    std::string error;
+    const std::string longName = std::string(250, 'x') + "\xc3\xa9\xc3\xa9";
+    ASSERT_TRUE(ParseDat(dat("Sega/Genesis", a), "one.dat", index, &error)) << error;
+    ASSERT_TRUE(ParseDat(dat("SEGA:Genesis", b), "two.dat", index, &error)) << error;
+    ASSERT_TRUE(ParseDat(dat(longName, Image(12)), "three.dat", index, &error)) << error;
+    const std::vector<std::string> names = FixdatFileNames(index, {0, 1, 2});
+    EXPECT_EQ(names[0], "Sega_Genesis (fixdat).xml");
+    EXPECT_EQ(names[1], "SEGA_Genesis (2) (fixdat).xml");
+    EXPECT_LE(names[2].size(), 255u);
+    EXPECT_TRUE(names[2].ends_with("x... (fixdat).xml")) << names[2];
+
+    TempDir dir;
+    dir.MakeFolder("dats");
+    dir.MakeFolder("roms");
+    dir.Write("dats/one.dat", Text(dat("Sega/Genesis", a)));
+    dir.Write("dats/two.dat", Text(dat("SEGA:Genesis", b)));
+    dir.Write("roms/a.bin", a);
+    const std::string dats = (dir.path() / "dats").string();
+    const std::string roms = (dir.path() / "roms").string();
+    const ProcessResult first = RunProcess({TAVREL_REPORT_PATH, "--dat", dats, "--missing", "--fixdat-dir", dats, roms});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.err.find("wrote " + dats + "/SEGA_Genesis (fixdat).xml\n"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find("1 of 2 games missing"), std::string::npos) << first.err;
+    const ProcessResult again = RunProcess({TAVREL_REPORT_PATH, "--dat", dats, "--missing", roms});
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_NE(again.err.find(dats + "/SEGA_Genesis (fixdat).xml: passed over: a fixdat Tavrel wrote, no DAT\n"),
+              std::string::npos)
+        << again.err;
+    EXPECT_NE(again.err.find("1 of 2 games missing"), std::string::npos) << again.err;
 }
 
 }  // namespace

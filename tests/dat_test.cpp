@@ -105,9 +105,10 @@ TEST(DatFiles, OneFaultyGameLeavesTheRest) {
     for (const Case& c : cases) {
         DatIndex index;
         std::string error;
-        std::vector<std::string> warnings;
+        DatNotes notes;
+        const std::vector<std::string>& warnings = notes.faults;
         ASSERT_TRUE(ParseDat("clrmamepro ( name \"Sys\" version 2024 )\n" + c.game + "\n" + good, "d", index,
-                             &error, &warnings))
+                             &error, &notes))
             << c.game << error;
         EXPECT_EQ(index.Size(), 1u) << c.game;
         EXPECT_EQ(index.Candidates(4, 0xABCD).size(), 1u) << "the other game is kept";
@@ -130,8 +131,9 @@ TEST(DatFiles, OneFaultyGameLeavesTheRest) {
         "<game name=\"Bad\">\n<rom name=\"c\" size=\"x\" crc=\"12345678\"/></game>\n</datafile>\n";
     DatIndex index;
     std::string error;
-    std::vector<std::string> warnings;
-    ASSERT_TRUE(ParseDat(xml, "x.xml", index, &error, &warnings)) << error;
+    DatNotes notes;
+    const std::vector<std::string>& warnings = notes.faults;
+    ASSERT_TRUE(ParseDat(xml, "x.xml", index, &error, &notes)) << error;
     EXPECT_EQ(warnings, (std::vector<std::string>{"x.xml:6: bad size \"x\" (game \"Bad\" left out)"}));
     ASSERT_EQ(index.Candidates(4, 0x12345678).size(), 1u);
     EXPECT_EQ(index.Candidates(4, 0x12345678)[0]->game, "Half");
@@ -163,7 +165,7 @@ TEST(DatFiles, FaultsNameTheirLine) {
         {std::string(40, 'a') + " (" + std::string(20, '\n') + "x ( y 1 )", "1: unbalanced \"(\""},
         {"a ( b ( c ( d ( e ( f ( g ( h ( i ( j ( k ( l ( m ( n ( o ( p ( q ( r ( s ( ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) ) )", "1: blocks nested too deep"},
         {"<datafile>\n<game name=\"a\">\n<rom name=\"a\" size=\"4\" crc=\"12345678\">\n</datafile>", "4: "},
-        {"<other/>", "1: not a DAT file: <other> is neither <datafile> nor <mame>"},
+        {"<other/>", "1: not a DAT file: <other> is none of <datafile>, <mame>, <softwarelist> and <softwarelists>"},
         {"\x7f" "ELF\x02\x01\x01\0\0\0 (", " not a DAT file"},
         {std::string("\0\0\0\0SEGA GENESIS    ( game", 24), " not a DAT file"},
     };
@@ -410,8 +412,9 @@ TEST(DatExplanations, EveryAnswerInBothFormats) {
     for (const auto& [name, dat] : {std::pair{"x.xml", xml}, std::pair{"t.dat", text}}) {
         DatIndex index;
         std::string error;
-        std::vector<std::string> warnings;
-        ASSERT_TRUE(ParseDat(dat, name, index, &error, &warnings)) << error;
+        DatNotes notes;
+        const std::vector<std::string>& warnings = notes.faults;
+        ASSERT_TRUE(ParseDat(dat, name, index, &error, &notes)) << error;
         ASSERT_TRUE(warnings.empty()) << warnings.front();
         EXPECT_EQ(index.Dats()[0].name, "Explained");
         for (unsigned jobs : {1u, 2u}) {
@@ -515,9 +518,10 @@ TEST(DatFiles, LargeXmlDatsAreReadWhole) {
     const std::string bad = "size=\"3500\"";
     std::string faulty = xml;
     faulty.replace(faulty.find(bad), bad.size(), "size=\"x\"");
-    std::vector<std::string> warnings;
+    DatNotes notes;
+    const std::vector<std::string>& warnings = notes.faults;
     DatIndex partial;
-    ASSERT_TRUE(ParseDat(faulty, "l.xml", partial, &error, &warnings)) << error;
+    ASSERT_TRUE(ParseDat(faulty, "l.xml", partial, &error, &notes)) << error;
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "l.xml:" + std::to_string(4 + 3 * 2500 + 2) + ": bad size \"x\" (game \"G2500\" left out)");
     const std::string broken = "<game name=\"G2900\">";

@@ -12,8 +12,9 @@ DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* do
     load.asked = paths;
     for (const std::string& path : paths) {
         std::string error;
-        std::vector<std::string> warnings;
-        if (LoadDat(path, *index, &error, &warnings)) {
+        DatNotes notes;
+        std::vector<std::string>& warnings = notes.faults;
+        if (LoadDat(path, *index, &error, &notes)) {
             load.loaded.push_back(path);
         } else {
             load.refused << QString::fromStdString(QuoteName(error));
@@ -21,6 +22,7 @@ DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* do
             warnings.insert(warnings.begin(), error);
         }
         for (const std::string& warning : warnings) load.problems << QString::fromStdString(QuoteName(warning));
+        for (const std::string& note : notes.unmatchable) load.notes << QString::fromStdString(QuoteName(note));
         if (done != nullptr) ++*done;
     }
     load.index = std::move(index);

@@ -28,6 +28,9 @@ struct DatLoad {
     // of the others, in load order.
     QStringList problems;
     QStringList refused;  // only the files that could not be read
+    // Games of software lists that cannot be matched, once for each reason:
+    // no fault of their DAT.
+    QStringList notes;
 };
 
 // Loads `paths` in order into one index.

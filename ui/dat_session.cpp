@@ -86,6 +86,7 @@ void DatSession::LoadAll() {
 std::shared_ptr<const DatIndex> DatSession::Take(const DatLoad& load) {
     progress_->stop();
     for (const QString& problem : load.problems) std::fprintf(stderr, "tavrel: %s\n", problem.toStdString().c_str());
+    for (const QString& note : load.notes) std::fprintf(stderr, "tavrel: %s\n", note.toStdString().c_str());
     // A file that could not be read is not tried again in this session; the
     // DATs dialog says why.
     files_ = load.loaded;

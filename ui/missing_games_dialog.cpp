@@ -272,11 +272,11 @@ void MissingGamesDialog::SaveFixdat() {
         if (shown.count({dats_->DisplayName(game.dat), game.name}) != 0) games.push_back(game);
     }
     const std::vector<std::size_t> dats = DatsWithMissingRoms(games);
+    const std::vector<std::string> names = FixdatFileNames(*dats_, dats);
     QStringList failures;
     for (std::size_t i = 0; i < dats.size(); ++i) {
-        const QString path = i == 0 ? chosen
-                                    : QFileInfo(chosen).dir().filePath(
-                                          QString::fromStdString(FixdatFileName(*dats_, dats[i])));
+        const QString path =
+            i == 0 ? chosen : QFileInfo(chosen).dir().filePath(QString::fromStdString(names[i]));
         int failure = 0;
         if (!WriteFixdatFile(QFile::encodeName(path).toStdString(), i == 0, *dats_, dats[i], games, &failure)) {
             failures << tr("%1 could not be written: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
