@@ -79,8 +79,13 @@ struct Item {
     std::string_view value;
     std::vector<Item> children;
     bool block = false;
+    bool cut = false;  // a block of more items than are kept: its last ones are read, not kept
     std::size_t line = 0;
 };
+
+// The most items a block keeps: a game of all the roms a game may have, and
+// a little more; memory stays bounded however many a block holds.
+constexpr std::size_t kMostItemsInABlock = kMostRomsInAGame + 64;
 
 // One item: WORD ( VALUE | "(" items ")" ). `got` is false at the end of a
 // block (a ")", inside one) or of the text (at the top).
@@ -88,14 +93,18 @@ bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::stri
 
 // items := { item }, up to a ")". `opened` is the line of the block's name,
 // which names a block left open.
-bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>* items, const std::string& name,
-                std::string* error) {
+bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>* items, bool* cut,
+                const std::string& name, std::string* error) {
     for (;;) {
         Item item;
         bool got = false;
         if (!ParseItem(tokens, depth, &item, &got, name, error)) return false;
         if (got) {
-            items->push_back(std::move(item));
+            if (items->size() < kMostItemsInABlock) {
+                items->push_back(std::move(item));
+            } else {
+                *cut = true;
+            }
             continue;
         }
         if (tokens.closed) {
@@ -137,7 +146,7 @@ bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::stri
     if (!quoted && token == "(") {
         item->block = true;
         if (depth >= 16) return fail("blocks nested too deep");
-        if (!ParseItems(tokens, depth + 1, item->line, &item->children, name, error)) return false;
+        if (!ParseItems(tokens, depth + 1, item->line, &item->children, &item->cut, name, error)) return false;
     } else {
         item->value = token;
     }
@@ -187,6 +196,11 @@ bool ParseClrMameProDat(const std::string& text, const std::string& name, Parsed
         for (const Item& item : game.children) {
             if (!item.block && Is(item.key, "name")) gameName = item.value;
             if (!item.block && Is(item.key, "serial")) gameSerial = item.value;
+        }
+        if (game.cut) {
+            ++dat->gamesSeen;
+            LeaveGameOut(name, gameName, game.line, TooManyRoms(), dat);
+            continue;
         }
         fields.clear();
         for (const Item& rom : game.children) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <unordered_map>
 
 #include "analysis/read_only_file.h"
 #include "collections/archive_reader.h"
@@ -82,10 +84,13 @@ std::string SerialKey(std::string_view code) {
 }
 
 std::string_view StringPool::Keep(std::string_view text) {
+    // Blocks grow from 4 KiB to 1 MiB: a pool of a few texts (one of many
+    // small DATs) stays small.
+    constexpr std::size_t kFirstBlock = 4 << 10;
     constexpr std::size_t kBlock = 1 << 20;
     if (text.empty()) return std::string_view("", 0);
     if (size_ - used_ < text.size()) {
-        size_ = std::max(kBlock, text.size());
+        size_ = std::max(std::min(kBlock, std::max(kFirstBlock, size_ * 2)), text.size());
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_));
         used_ = 0;
     }
@@ -97,7 +102,7 @@ std::string_view StringPool::Keep(std::string_view text) {
 
 bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
                       std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool,
-                      std::vector<ChipGame> chipGames) {
+                      std::vector<ChipGame> chipGames, bool sortNow) {
     // The same DAT again is left out: the same roms (the fingerprint is a
     // sum, so the roms' order is no matter). A name and version say too
     // little: a DAT edited by hand, or a newer build under the old header,
@@ -111,13 +116,13 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
         mix ^= mix >> 29;
         info.fingerprint += mix * 0xBF58476D1CE4E5B9ull;
     }
-    for (std::size_t i = 0; i < dats_.size(); ++i) {
-        const DatInfo& kept = dats_[i];
-        if (kept.fingerprint == info.fingerprint && kept.roms == info.roms && !roms.empty()) {
-            leftOut_.push_back({info.file, i});
+    for (auto [it, end] = byFingerprint_.equal_range(info.fingerprint); it != end; ++it) {
+        if (dats_[it->second].roms == info.roms && !roms.empty()) {
+            leftOut_.push_back({info.file, it->second});
             return false;
         }
     }
+    byFingerprint_.emplace(info.fingerprint, dats_.size());
     const auto dat = static_cast<std::uint32_t>(dats_.size());
     StringPool normal;  // the serials as they are compared
     const std::size_t first = roms_.size();
@@ -126,7 +131,6 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
     } else {
         roms_.insert(roms_.end(), roms.begin(), roms.end());
     }
-    byCrc_.reserve(roms_.size());
     for (std::size_t i = first; i < roms_.size(); ++i) {
         DatRom& rom = roms_[i];
         const auto index = static_cast<std::uint32_t>(i);
@@ -156,28 +160,35 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
         game.firstRom += static_cast<std::uint32_t>(first);
         chipGames_.push_back(std::move(game));
     }
+    pools_.push_back(std::move(pool));
+    pools_.push_back(std::move(normal));
+    dats_.push_back(std::move(info));
+    if (sortNow) SortLookups();
+    return true;
+}
+
+void DatIndex::SortLookups() {
     std::stable_sort(chipGames_.begin(), chipGames_.end(),
                      [](const ChipGame& a, const ChipGame& b) { return a.size < b.size; });
     std::sort(byCrc_.begin(), byCrc_.end());
     std::sort(withoutCrc_.begin(), withoutCrc_.end());
     std::sort(bySerial_.begin(), bySerial_.end());
-    pools_.push_back(std::move(pool));
-    pools_.push_back(std::move(normal));
-    dats_.push_back(std::move(info));
-    return true;
-}
-
-std::string DatIndex::DisplayName(std::size_t dat) const {
+    // The names DATs go by: "name (version)", their file where two share it.
     const auto named = [](const DatInfo& info) {
         if (info.name.empty()) return info.file;
         return info.version.empty() ? info.name : info.name + " (" + info.version + ")";
     };
-    if (dat >= dats_.size()) return {};
-    const std::string name = named(dats_[dat]);
-    for (std::size_t i = 0; i < dats_.size(); ++i) {
-        if (i != dat && named(dats_[i]) == name) return dats_[dat].file;
+    std::unordered_map<std::string, std::size_t> uses;
+    for (const DatInfo& info : dats_) ++uses[named(info)];
+    displayNames_.clear();
+    for (const DatInfo& info : dats_) {
+        const std::string name = named(info);
+        displayNames_.push_back(uses[name] > 1 ? info.file : name);
     }
-    return name;
+}
+
+std::string DatIndex::DisplayName(std::size_t dat) const {
+    return dat < displayNames_.size() ? displayNames_[dat] : std::string();
 }
 
 std::vector<const DatRom*> DatIndex::WithSerial(std::string_view code) const {
@@ -230,7 +241,8 @@ namespace {
 
 // One DAT's text, already read: decoded to UTF-8, read in its format and
 // added to the index unless it is one already there.
-bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error, DatNotes* notes) {
+bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error, DatNotes* notes,
+                  bool sortNow) {
     std::string text;
     std::string why;
     if (!DecodeDatText(std::move(bytes), &text, &why)) {
@@ -253,10 +265,21 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
     const std::string_view romTag = xml ? "<rom " : smdb ? "\n" : "rom (";
     std::size_t roms = 0;
     for (std::size_t at = text.find(romTag); at != std::string::npos; at = text.find(romTag, at + romTag.size())) ++roms;
-    dat.roms.reserve(roms + (smdb ? 1 : 0));
-    const bool read = xml ? ParseXmlDat(text, name, &dat, error)
-                          : smdb ? ParseSmdbDat(text, name, &dat, error) : ParseClrMameProDat(text, name, &dat, error);
-    if (!read) return false;
+    try {
+        dat.roms.reserve(roms + (smdb ? 1 : 0));
+    } catch (const std::bad_alloc&) {
+    }
+    // Reading holds memory near the text's own size; past what the machine
+    // has, the DAT is refused rather than the program ended.
+    try {
+        const bool read = xml    ? ParseXmlDat(text, name, &dat, error)
+                          : smdb ? ParseSmdbDat(text, name, &dat, error)
+                                 : ParseClrMameProDat(text, name, &dat, error);
+        if (!read) return false;
+    } catch (const std::bad_alloc&) {
+        *error = name + ": not read: out of memory";
+        return false;
+    }
     // A DAT that verifies nothing is not taken for one that does.
     if (dat.info.games == 0) {
         *error = name + (dat.gamesSeen == 0 ? ": no game in this DAT"
@@ -271,7 +294,7 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
     }
     dat.info.file = name;
     index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool),
-                 std::move(dat.chipGames));
+                 std::move(dat.chipGames), sortNow);
     if (notes == nullptr) return true;
     // One line for each reason: its first game, and how many more.
     std::vector<std::pair<const ParsedDat::Fault*, std::size_t>> reasons;
@@ -311,7 +334,7 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
         const std::string name = MemberRowName(path, member);
         std::string fault;
         if (ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)), name,
-                         index, &fault, notes)) {
+                         index, &fault, notes, false)) {
             any = true;
         } else {
             faults.push_back(fault);
@@ -320,7 +343,10 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
     callbacks.problem = [&](const std::string& member, bool archiveItself, const std::string& reason) {
         faults.push_back((archiveItself ? path : MemberRowName(path, member)) + ": " + reason);
     };
-    if (!ReadArchive(file, path, callbacks)) {
+    const bool read = ReadArchive(file, path, callbacks);
+    // Many DATs of one archive are sorted into the look-ups once.
+    index.SortLookups();
+    if (!read) {
         *error = path + ": not a DAT file";
         return false;
     }
@@ -340,7 +366,7 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
 
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
               DatNotes* notes) {
-    return ParseDatText(text, name, index, error, notes);
+    return ParseDatText(text, name, index, error, notes, true);
 }
 
 bool LoadDat(const std::string& path, DatIndex& index, std::string* error, DatNotes* notes) {
@@ -365,7 +391,7 @@ bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index,
         *error = path + ": read error";
         return false;
     }
-    return ParseDatText(std::move(text), path, index, error, notes);
+    return ParseDatText(std::move(text), path, index, error, notes, true);
 }
 
 }  // namespace tavrel

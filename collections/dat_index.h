@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,8 +122,11 @@ public:
     // keeps), the serials of some of them (by index into `roms`) and what
     // the DAT is. False, with the DAT named in LeftOutDats(), when it is one
     // already taken.
+    // The look-ups are sorted unless `sortNow` is false: then SortLookups()
+    // must be called before the index is read (once after many DATs).
     bool AddDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
-                StringPool pool, std::vector<ChipGame> chipGames = {});
+                StringPool pool, std::vector<ChipGame> chipGames = {}, bool sortNow = true);
+    void SortLookups();
 
 private:
     std::vector<DatRom> roms_;
@@ -132,6 +136,8 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> byCrc_;        // (CRC-32, rom), sorted
     std::vector<std::pair<std::uint64_t, std::uint32_t>> withoutCrc_;   // (size, rom), sorted
     std::vector<ChipGame> chipGames_;                                    // by size, then DAT order
+    std::unordered_multimap<std::uint64_t, std::size_t> byFingerprint_;  // DatInfo::fingerprint, dat
+    std::vector<std::string> displayNames_;
     std::vector<std::pair<std::string_view, std::uint32_t>> bySerial_;  // (normal serial, rom), sorted
     std::vector<std::pair<std::uint32_t, std::string_view>> serials_;   // (rom, serial as given), sorted
     std::set<std::uint64_t> sizes_;

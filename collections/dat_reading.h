@@ -51,20 +51,35 @@ struct RomFields {
     std::string_view serial;
 };
 
+// The most roms one game may have: a game of more is left out (the largest
+// machines have a few thousand), so that memory stays bounded.
+inline constexpr std::size_t kMostRomsInAGame = 65536;
+
 // Takes one game's roms, or none with a warning when one of them is faulty.
 // A rom without any checksum is no fault: it was never dumped.
+// Leaves a game out for a fault at `line`: what kind of fault is what
+// `reason` says before a quoted text.
+inline void LeaveGameOut(const std::string& file, std::string_view game, std::size_t line, const std::string& reason,
+                         ParsedDat* dat) {
+    dat->faults.push_back({reason.substr(0, reason.find(" \"")),
+                           Where(file, line) + reason + " (game \"" + std::string(game) + "\" left out)"});
+    ++dat->info.faultyGames;
+}
+
+// The text of that fault for a game of too many roms.
+inline std::string TooManyRoms() { return "more than " + std::to_string(kMostRomsInAGame) + " roms"; }
+
 inline void TakeGame(const std::string& file, std::string_view game, std::string_view gameSerial,
                      const std::vector<RomFields>& fields, ParsedDat* dat) {
     const std::size_t first = dat->roms.size();
     ++dat->gamesSeen;
     const auto fault = [&](const RomFields& f, const std::string& reason) {
-        dat->faults.push_back({reason.substr(0, reason.find(" \"")),
-                               Where(file, f.line) + reason + " (game \"" + std::string(game) + "\" left out)"});
-        ++dat->info.faultyGames;
+        LeaveGameOut(file, game, f.line, reason, dat);
         dat->roms.resize(first);
         while (!dat->serials.empty() && dat->serials.back().first >= first) dat->serials.pop_back();
     };
     std::string_view keptGame;
+    if (fields.size() > kMostRomsInAGame) return fault(fields[kMostRomsInAGame], TooManyRoms());
     for (const RomFields& f : fields) {
         if (f.nodump || (f.crc.empty() && f.sha1.empty() && f.md5.empty())) {
             ++dat->info.withoutCrc;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
+#include <openssl/evp.h>
+#include <optional>
+#include <tuple>
 
 #include "analysis/digests.h"
 #include "analysis/read_only_file.h"
@@ -52,36 +56,137 @@ bool OneByteValue(const ReadOnlyFile& file, std::uint64_t from, std::uint64_t to
     return true;
 }
 
-// A tail is kept in memory up to this size to be compared with the image's
-// start; past it only padding is told.
+// An image is kept in memory up to this size to tell a tail that repeats
+// its start; past it only padding is told.
 constexpr std::uint64_t kMirrorLimit = 64ull << 20;
 
-// True when the plain image past its first `prefix` bytes is padding (one
-// byte value repeated) or repeats of those first bytes, the last perhaps
-// partial.
-bool TailIsPaddingOrMirror(const ReadOnlyFile& file, int layout, std::uint64_t prefix) {
-    if (prefix == 0) return false;
-    const bool mirrorKept = prefix <= kMirrorLimit;
-    std::vector<unsigned char> start;
-    if (mirrorKept) start.reserve(static_cast<std::size_t>(prefix));
-    std::uint64_t at = 0;
-    int fill = -1;
-    bool padding = true;
-    bool mirror = mirrorKept;
-    ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count && (padding || mirror); ++i, ++at) {
-            const unsigned char byte = bytes[i];
-            if (at < prefix) {
-                if (mirrorKept) start.push_back(byte);
-                continue;
+// What tells apart the prefixes of an image whose CRC-32 roms of the DATs
+// have, found in one pass over the image however many there are: where its
+// closing run of one byte value starts, the SHA-1 and MD5 of the prefixes
+// asked for, and the image itself (up to kMirrorLimit) to tell a tail that
+// repeats the prefix.
+class PrefixFacts {
+public:
+    PrefixFacts(const ReadOnlyFile& file, int layout, std::uint64_t size, std::vector<std::uint64_t> sha1At,
+                std::vector<std::uint64_t> md5At, std::size_t mirrorTests) {
+        std::sort(sha1At.begin(), sha1At.end());
+        std::sort(md5At.begin(), md5At.end());
+        Stepper sha1(EVP_sha1(), std::move(sha1At));
+        Stepper md5(EVP_md5(), std::move(md5At));
+        const bool keep = size <= kMirrorLimit;
+        if (keep) image_.reserve(static_cast<std::size_t>(size));
+        std::uint64_t at = 0;
+        int value = -1;
+        ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+            sha1.Take(bytes, count, at);
+            md5.Take(bytes, count, at);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (bytes[i] != value) {
+                    value = bytes[i];
+                    paddingFrom_ = at + i;
+                }
             }
-            if (fill < 0) fill = byte;
-            if (byte != fill) padding = false;
-            if (mirror && byte != start[static_cast<std::size_t>(at % prefix)]) mirror = false;
+            if (keep) image_.insert(image_.end(), bytes, bytes + count);
+            at += count;
+        });
+        sha1s_ = sha1.Digests();
+        md5s_ = md5.Digests();
+        if (image_.size() != size) image_.clear();
+        // Many prefixes to test for a mirror: the Z-function of the image
+        // tells them all in one more pass (4 bytes a byte of the image).
+        if (mirrorTests > 16 && !image_.empty()) z_ = ZFunction(image_);
+    }
+
+    // Whether the bytes past the first `length` are one byte value.
+    bool PaddingAfter(std::uint64_t length) const { return paddingFrom_ <= length; }
+    // Whether the bytes past the first `length` repeat them, the last time
+    // perhaps in part.
+    bool MirrorAfter(std::uint64_t length) const {
+        if (image_.empty() || length == 0 || length >= image_.size()) return false;
+        const std::size_t rest = image_.size() - static_cast<std::size_t>(length);
+        if (!z_.empty()) return z_[static_cast<std::size_t>(length)] >= rest;
+        return std::memcmp(image_.data() + length, image_.data(), rest) == 0;
+    }
+    std::optional<Sha1> Sha1Of(std::uint64_t length) const { return Lookup<Sha1>(sha1s_, length); }
+    std::optional<Md5> Md5Of(std::uint64_t length) const { return Lookup<Md5>(md5s_, length); }
+
+private:
+    using Made = std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>>;
+
+    // One digest of many prefixes in one pass: the state copied and
+    // finished at each length.
+    class Stepper {
+    public:
+        Stepper(const EVP_MD* kind, std::vector<std::uint64_t> lengths) : lengths_(std::move(lengths)) {
+            if (lengths_.empty()) return;
+            context_ = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(context_, kind, nullptr);
         }
-    });
-    return padding || mirror;
-}
+        ~Stepper() {
+            if (context_ != nullptr) EVP_MD_CTX_free(context_);
+        }
+        Stepper(const Stepper&) = delete;
+        Stepper& operator=(const Stepper&) = delete;
+
+        void Take(const unsigned char* bytes, std::size_t count, std::uint64_t at) {
+            if (context_ == nullptr) return;
+            std::size_t done = 0;
+            while (next_ < lengths_.size() && lengths_[next_] <= at + count) {
+                const auto upTo = static_cast<std::size_t>(lengths_[next_] - at);
+                if (upTo > done) EVP_DigestUpdate(context_, bytes + done, upTo - done);
+                done = std::max(done, upTo);
+                EVP_MD_CTX* copy = EVP_MD_CTX_new();
+                EVP_MD_CTX_copy_ex(copy, context_);
+                std::vector<std::uint8_t> digest(EVP_MAX_MD_SIZE);
+                unsigned int length = 0;
+                EVP_DigestFinal_ex(copy, digest.data(), &length);
+                EVP_MD_CTX_free(copy);
+                digest.resize(length);
+                made_.emplace_back(lengths_[next_++], std::move(digest));
+            }
+            if (next_ < lengths_.size() && count > done) EVP_DigestUpdate(context_, bytes + done, count - done);
+        }
+        Made Digests() { return std::move(made_); }
+
+    private:
+        std::vector<std::uint64_t> lengths_;  // ascending
+        std::size_t next_ = 0;
+        EVP_MD_CTX* context_ = nullptr;
+        Made made_;
+    };
+
+    template <typename Digest>
+    static std::optional<Digest> Lookup(const Made& made, std::uint64_t length) {
+        const auto it = std::lower_bound(made.begin(), made.end(), length,
+                                         [](const auto& entry, std::uint64_t value) { return entry.first < value; });
+        if (it == made.end() || it->first != length || it->second.size() != std::tuple_size_v<Digest>) return std::nullopt;
+        Digest digest{};
+        std::copy(it->second.begin(), it->second.end(), digest.begin());
+        return digest;
+    }
+
+    // z[i]: how many bytes from i on equal the image's first ones.
+    static std::vector<std::uint32_t> ZFunction(const std::vector<unsigned char>& s) {
+        const std::size_t n = s.size();
+        std::vector<std::uint32_t> z(n, 0);
+        if (n > 0) z[0] = static_cast<std::uint32_t>(n);
+        for (std::size_t i = 1, l = 0, r = 0; i < n; ++i) {
+            std::size_t k = i < r ? std::min<std::size_t>(r - i, z[i - l]) : 0;
+            while (i + k < n && s[k] == s[i + k]) ++k;
+            z[i] = static_cast<std::uint32_t>(k);
+            if (i + k > r) {
+                l = i;
+                r = i + k;
+            }
+        }
+        return z;
+    }
+
+    std::uint64_t paddingFrom_ = 0;
+    std::vector<unsigned char> image_;
+    std::vector<std::uint32_t> z_;
+    Made sha1s_, md5s_;
+};
 
 // Boards larger than this are not read whole to be matched chip by chip;
 // the largest cartridge with a mapper is a few MiB.
@@ -245,17 +350,42 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
     }
     // A good dump with more after it, the longest known size first: padding
     // or a mirror is an overdump, anything else only starts with the game.
-    const DatRom* startsWith = nullptr;
+    // However many prefixes have a rom's CRC-32, the image is read once more.
+    std::vector<std::pair<std::uint64_t, std::vector<const DatRom*>>> prefixes;  // longest first
+    std::vector<std::uint64_t> sha1At, md5At;
     for (auto it = digests.prefixCrc32s.rbegin(); it != digests.prefixCrc32s.rend(); ++it) {
         if (it->first >= digests.size) continue;
+        std::vector<const DatRom*> roms;
+        bool sha1 = false, md5 = false;
         for (const DatRom* rom : dats.Candidates(it->first, it->second)) {
-            if (rom->baddump || !matches(*rom, it->first)) continue;
-            if (TailIsPaddingOrMirror(file, layout, it->first) && leftIsPadding()) {
-                verdict.text = "Overdump(" + std::string(rom->game) + ")";
-                return verdict;
+            if (rom->baddump) continue;
+            roms.push_back(rom);
+            sha1 = sha1 || rom->sha1.has_value();
+            md5 = md5 || (!rom->sha1 && rom->md5);
+        }
+        if (roms.empty()) continue;
+        if (sha1) sha1At.push_back(it->first);
+        if (md5) md5At.push_back(it->first);
+        prefixes.emplace_back(it->first, std::move(roms));
+    }
+    const DatRom* startsWith = nullptr;
+    if (!prefixes.empty()) {
+        const PrefixFacts facts(file, layout, digests.size, std::move(sha1At), std::move(md5At), prefixes.size());
+        std::optional<bool> leftPadding;
+        for (const auto& [length, roms] : prefixes) {
+            const auto it = std::find_if(roms.begin(), roms.end(), [&, at = length](const DatRom* rom) {
+                if (rom->sha1) return facts.Sha1Of(at) == rom->sha1;
+                return !rom->md5 || facts.Md5Of(at) == rom->md5;
+            });
+            if (it == roms.end()) continue;
+            if (facts.PaddingAfter(length) || facts.MirrorAfter(length)) {
+                if (!leftPadding) leftPadding = nothingLeft || leftIsPadding();
+                if (*leftPadding) {
+                    verdict.text = "Overdump(" + std::string((*it)->game) + ")";
+                    return verdict;
+                }
             }
-            if (startsWith == nullptr) startsWith = rom;
-            break;
+            if (startsWith == nullptr) startsWith = *it;
         }
     }
     verdict.text = NoWholeMatchText(startsWith, dats, productCode);

@@ -243,6 +243,7 @@ private:
             return CannotMatch("a chip without an offset");
         }
         KeepRom(attributes, values);
+        if (roms_ > kMostRomsInAGame) return;
         KeptRom& rom = kept_[roms_ - 1];
         if (rom.nodump || (rom.crc.empty() && rom.sha1.empty() && rom.md5.empty())) {
             return CannotMatch("a chip never dumped");
@@ -277,6 +278,8 @@ private:
     }
 
     void KeepRom(int attributes, const xmlChar** values) {
+        // Past the most a game may have, one more is kept, to be told.
+        if (roms_ > kMostRomsInAGame) return;
         if (roms_ == kept_.size()) kept_.emplace_back();
         KeptRom& rom = kept_[roms_++];
         rom.name = Attribute(attributes, values, "name");

@@ -450,5 +450,92 @@ TEST(Fixdats, NamesOfTheirOwnAndNeverReadAsDats) {
     EXPECT_NE(again.err.find("1 of 2 games missing"), std::string::npos) << again.err;
 }
 
+// Many roms that are each a prefix of one image are told apart in one pass
+// over it: the longest whose SHA-1 holds names what the image starts with,
+// and a tail that repeats the prefix is an overdump however many prefixes
+// are asked for.
+TEST(DatVerdicts, ManyPrefixesInOnePass) {
+    SetDiagnosticStream(nullptr);
+    Bytes image = Image(13);  // 32 KiB
+    const Bytes start(image.begin(), image.begin() + 0x2000);
+    TempDir dir;
+    const auto prefixesDat = [&](const Bytes& of, bool wrongLongest) {
+        std::string text = "clrmamepro ( name \"Prefixes\" )\n";
+        for (std::size_t length = 0x100; length < of.size(); length += 0x100) {
+            const Bytes prefix(of.begin(), of.begin() + static_cast<std::ptrdiff_t>(length));
+            const bool wrong = wrongLongest && length + 0x100 >= of.size();
+            text += "game ( name \"P" + std::to_string(length) + "\" rom ( name p size " + std::to_string(length) +
+                    " crc " + CrcHex(prefix) + " sha1 " + DigestHex(wrong ? start : prefix, EVP_sha1()) + " ) )\n";
+        }
+        return text;
+    };
+    const auto verdict = [&](const Bytes& bytes, const std::string& text) {
+        DatIndex index;
+        std::string error;
+        EXPECT_TRUE(ParseDat(text, "p.dat", index, &error)) << error;
+        const std::string path = dir.Write("i.bin", bytes);
+        return VerifyAgainstDats(ReadOnlyFile(path.c_str()), kLayoutBinNoHeader, index).text;
+    };
+    // 127 prefixes, the longest with a SHA-1 that does not hold.
+    EXPECT_EQ(verdict(image, prefixesDat(image, true)), "Unknown(starts with P32256)");
+    EXPECT_EQ(verdict(image, prefixesDat(image, false)), "Unknown(starts with P32512)");
+    // The first 8 KiB four times and a half: every multiple of 8 KiB repeats.
+    Bytes mirror;
+    for (int i = 0; i < 4; ++i) mirror.insert(mirror.end(), start.begin(), start.end());
+    mirror.insert(mirror.end(), start.begin(), start.begin() + 0x1000);
+    EXPECT_EQ(verdict(mirror, prefixesDat(mirror, false)), "Overdump(P32768)");
+    // Padding after the first 16 KiB, with prefixes past it in the DAT.
+    Bytes padded(image.begin(), image.begin() + 0x4000);
+    padded.resize(0x9000, 0xFF);
+    EXPECT_EQ(verdict(padded, prefixesDat(padded, false)), "Overdump(P36608)");
+}
+
+// A game of more roms than a game may have is left out, whatever the
+// format, and memory stays bounded; many DATs in one archive are all read.
+TEST(DatFiles, BoundsAndManyDats) {
+    SetDiagnosticStream(nullptr);
+    std::string xml = "<datafile>\n<game name=\"Huge\">\n";
+    std::string text = "clrmamepro ( name \"Huge\" )\ngame ( name \"Huge\"\n";
+    // One rom too many in XML; in the text format more than a block keeps.
+    for (std::size_t i = 0; i <= 65536; ++i) xml += "<rom name=\"a\" size=\"1\" crc=\"00000000\"/>\n";
+    for (std::size_t i = 0; i < 70000; ++i) text += "rom ( name a size 1 crc 00000000 )\n";
+    xml += "</game>\n<game name=\"Small\"><rom name=\"s\" size=\"4\" crc=\"00000001\"/></game>\n</datafile>\n";
+    text += ")\ngame ( name \"Small\" rom ( name s size 4 crc 00000001 ) )\n";
+    for (const auto& [dat, line] : {std::pair{xml, std::string("65539")}, std::pair{text, std::string("2")}}) {
+        DatIndex index;
+        std::string error;
+        DatNotes notes;
+        ASSERT_TRUE(ParseDat(dat, "h", index, &error, &notes)) << error;
+        EXPECT_EQ(GameNames(index), std::vector<std::string>{"Small"});
+        ASSERT_EQ(notes.faults.size(), 1u);
+        EXPECT_EQ(notes.faults[0], "h:" + line + ": more than 65536 roms (game \"Huge\" left out)");
+    }
+
+    TempDir dir;
+    std::vector<testing::ArchiveMember> members;
+    for (int i = 0; i < 300; ++i) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(0x1000 + i));
+        members.push_back({"dat" + std::to_string(i) + ".dat",
+                           Text("clrmamepro ( name \"Set " + std::to_string(i) + "\" )\ngame ( name \"G" +
+                                std::to_string(i) + "\" rom ( name g size 4 crc " + crc + " ) )\n")});
+    }
+    members.push_back({"again.dat", members.front().bytes});
+    const std::string zip = (dir.path() / "dats.zip").string();
+    ASSERT_TRUE(testing::WriteArchive(zip, "zip", members));
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(LoadDat(zip, index, &error)) << error;
+    EXPECT_EQ(index.Dats().size(), 300u);
+    ASSERT_EQ(index.LeftOutDats().size(), 1u);
+    EXPECT_EQ(index.LeftOutDats()[0].sameAs, 0u);
+    for (int i : {0, 150, 299}) {
+        const auto found = index.Candidates(4, static_cast<std::uint32_t>(0x1000 + i));
+        ASSERT_EQ(found.size(), 1u) << i;
+        EXPECT_EQ(found[0]->game, "G" + std::to_string(i));
+        EXPECT_EQ(index.DisplayName(found[0]->dat), "Set " + std::to_string(i));
+    }
+}
+
 }  // namespace
 }  // namespace tavrel
