@@ -228,6 +228,19 @@ bool IsSplitZipHead(const unsigned char* head, std::size_t size) {
 }
 
 // Programs that carry a zip after themselves: self-extractors.
+// True when the file ends in the end record (without a comment) of the
+// last part of a zip split over several files: such a part starts with
+// whatever data the part before it left off in, not with a header.
+bool EndsAsSplitZip(const ReadOnlyFile& file) {
+    constexpr std::size_t kEnd = 22;
+    unsigned char end[kEnd];
+    if (file.Length() < kEnd || file.ReadAt(file.Length() - kEnd, end, kEnd) != static_cast<std::int64_t>(kEnd)) {
+        return false;
+    }
+    return std::memcmp(end, "PK\x05\x06", 4) == 0 && (end[20] | end[21]) == 0 &&
+           ((end[4] | end[5] << 8) != 0 || (end[6] | end[7] << 8) != 0);
+}
+
 bool MayCarryZip(const unsigned char* head, std::size_t size) {
     return StartsWith(head, size, "MZ") || StartsWith(head, size, "\x7f" "ELF") || StartsWith(head, size, "#!");
 }
@@ -462,7 +475,7 @@ bool LooksLikeArchive(const ReadOnlyFile& file) {
     if (n <= 0) return false;
     const auto size = static_cast<std::size_t>(n);
     return LooksLikeArchive(head, size) || IsSplitZipHead(head, size) ||
-           (MayCarryZip(head, size) && FindZipEnd(file).found);
+           (MayCarryZip(head, size) && FindZipEnd(file).found) || EndsAsSplitZip(file);
 }
 
 std::string MemberRowName(std::string_view archiveName, std::string_view memberName) {
@@ -477,7 +490,7 @@ bool ReadArchive(const ReadOnlyFile& file, std::string_view name, const ArchiveC
     unsigned char head[512];
     const auto known = static_cast<std::size_t>(file.ReadAt(0, head, sizeof head));
     // A zip split over several files cannot be read from one of them.
-    if (IsSplitZipHead(head, known)) {
+    if (IsSplitZipHead(head, known) || (!LooksLikeArchive(head, known) && EndsAsSplitZip(file))) {
         callbacks.problem("", true, "split zip: not read");
         return true;
     }

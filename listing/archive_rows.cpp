@@ -11,6 +11,7 @@
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
 #include "collections/archive_reader.h"
+#include "listing/result_row.h"
 
 namespace tavrel {
 
@@ -194,26 +195,92 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         sink.AppendRow(MakeFileRow(result.name, state.WorkRow, &state.WorkDat));
         ++rows;
     };
-    ArchiveCallbacks callbacks;
-    callbacks.member = [&](const std::string& memberName, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
-        pipeline.Add(MemberRowName(rowName, memberName), MemberRowName(path, memberName),
-                     std::make_unique<ReadOnlyFile>(std::move(bytes), size));
+    // A file with a cartridge header whose bytes only look like an archive's
+    // (a copier header starting "PK", an image ending in what looks like a
+    // zip's end record): while no member with a cartridge header is read,
+    // the faults of reading it as an archive are held; if none ever is, it
+    // is the image it is.
+    const auto holdsImage = [](const ReadOnlyFile& file) {
+        RomHeader found{};
+        return LocateRomHeader(file, &found) != kLayoutNone;
+    };
+    const bool image = holdsImage(archive);
+    bool anyMember = false;
+    std::vector<std::pair<std::string, std::string>> held;  // (where, reason)
+    const auto problem = [&](std::string where, const std::string& reason) {
+        if (image && !anyMember) {
+            held.emplace_back(std::move(where), reason);
+            return;
+        }
+        pipeline.AddProblem(std::move(where), reason);
         pipeline.TakeDone(false, append);
     };
-    callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {
-        pipeline.AddProblem(archiveItself ? path : MemberRowName(path, memberName), reason);
+    const auto add = [&](std::string name, std::string where, std::unique_ptr<ReadOnlyFile> file) {
+        if (!anyMember && holdsImage(*file)) {
+            anyMember = true;
+            for (auto& [at, reason] : held) pipeline.AddProblem(std::move(at), reason);
+            held.clear();
+        }
+        pipeline.Add(std::move(name), std::move(where), std::move(file));
         pipeline.TakeDone(false, append);
     };
     // A member with a cartridge header is what the listing is for: its bytes
     // are no bomb's, however well they compress.
-    callbacks.wanted = [](const unsigned char* bytes, std::uint64_t size) {
-        const ReadOnlyFile member(bytes, size);
-        RomHeader header{};
-        return LocateRomHeader(member, &header) != kLayoutNone;
-    };
+    const auto wanted = [&](const unsigned char* bytes, std::uint64_t size) { return holdsImage(ReadOnlyFile(bytes, size)); };
+    ArchiveCallbacks callbacks;
+    callbacks.wanted = wanted;
     if (cancel != nullptr) callbacks.stopped = [cancel] { return Cancelled(*cancel); };
+    callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {
+        problem(archiveItself ? path : MemberRowName(path, memberName), reason);
+    };
+    callbacks.member = [&](const std::string& memberName, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+        const std::string innerRow = MemberRowName(rowName, memberName);
+        const std::string innerPath = MemberRowName(path, memberName);
+        auto file = std::make_unique<ReadOnlyFile>(std::move(bytes), size);
+        if (!LooksLikeArchive(*file)) return add(innerRow, innerPath, std::move(file));
+        // An archive inside the archive is read one level down
+        // ("outer.zip#inner.zip#game.md"); one inside that is named, not
+        // read.
+        const bool innerImage = holdsImage(*file);
+        bool innerMember = false;
+        std::vector<std::pair<std::string, std::string>> innerHeld;
+        ArchiveCallbacks inner;
+        inner.wanted = wanted;
+        inner.stopped = callbacks.stopped;
+        inner.limits.inflateFloor = kArchiveInflateFloor / 4;
+        inner.problem = [&](const std::string& name, bool itself, const std::string& reason) {
+            std::string where = itself ? innerPath : MemberRowName(innerPath, name);
+            if (innerImage && !innerMember) {
+                innerHeld.emplace_back(std::move(where), reason);
+            } else {
+                problem(std::move(where), reason);
+            }
+        };
+        inner.member = [&](const std::string& name, std::unique_ptr<unsigned char[]> innerBytes, std::uint64_t innerSize) {
+            auto innerFile = std::make_unique<ReadOnlyFile>(std::move(innerBytes), innerSize);
+            if (!innerMember && holdsImage(*innerFile)) {
+                innerMember = true;
+                for (auto& [at, reason] : innerHeld) problem(std::move(at), reason);
+                innerHeld.clear();
+            }
+            if (LooksLikeArchive(*innerFile) && !holdsImage(*innerFile)) {
+                return problem(MemberRowName(innerPath, name), "not read: an archive inside an archive inside an archive");
+            }
+            add(MemberRowName(innerRow, name), MemberRowName(innerPath, name), std::move(innerFile));
+        };
+        const ReadOnlyFile& bytesOf = *file;
+        if ((ReadArchive(bytesOf, memberName, inner) && innerMember) || !innerImage) return;
+        // Not an archive after all, and a cartridge image: listed as itself.
+        add(innerRow, innerPath, std::move(file));
+    };
     const bool read = ReadArchive(archive, rowName, callbacks);
     pipeline.TakeDone(true, append);
+    if (image && !anyMember) {
+        // Never an archive: the image the file is.
+        if (!AnalyseOpenFile(state, archive, path.c_str())) return 0;
+        sink.AppendRow(MakeFileRow(rowName, state.WorkRow, &state.WorkDat));
+        return rows + 1;
+    }
     return read ? rows : -1;
 }
 

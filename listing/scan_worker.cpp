@@ -54,7 +54,7 @@ bool AnalyseFile(FolderState& state, const char* path, int* openError) {
     return AnalyseOpenFile(state, file, path);
 }
 
-bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path) {
+bool AnalyseOpenFile(FolderState& state, const ReadOnlyFile& file, const char* path) {
     std::memset(&state.WorkHeader, 0, sizeof state.WorkHeader);
     const int layout = LocateRomHeader(file, &state.WorkHeader);
     if (layout == kLayoutNone) return false;

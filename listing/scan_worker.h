@@ -52,7 +52,7 @@ std::string JoinFolderPath(const std::string& folder, const std::string& name);
 // With state.Dats set, state.WorkDat gets what the DATs say of it.
 bool AnalyseFile(FolderState& state, const char* path, int* openError = nullptr);
 class ReadOnlyFile;
-bool AnalyseOpenFile(FolderState& state, ReadOnlyFile& file, const char* path);
+bool AnalyseOpenFile(FolderState& state, const ReadOnlyFile& file, const char* path);
 
 // One file of a listing or a drop, whatever it holds: an archive by its bytes
 // made as one gives the rows of its members, any other file its own row when

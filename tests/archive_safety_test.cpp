@@ -273,6 +273,99 @@ TEST_F(ArchiveSafety, NothingIsLostWhateverTheName) {
     }
 }
 
+// An archive inside an archive is read one level down, named by both; one
+// level further is named, not read. Images whose bytes only look like an
+// archive's are listed as the images they are, loose or inside an archive.
+TEST_F(ArchiveSafety, ArchivesInArchivesAndImagesThatLookLikeThem) {
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    const Bytes image = Image(71);
+    const auto archived = [&](const char* kind, std::vector<ArchiveMember> members) {
+        const std::string path = (dir.path() / "made.tmp").string();
+        EXPECT_TRUE(WriteArchive(path, kind, members));
+        std::ifstream in(path, std::ios::binary);
+        Bytes bytes((std::istreambuf_iterator<char>(in)), {});
+        ::unlink(path.c_str());
+        return bytes;
+    };
+    const Bytes inner = archived("zip", {{"game.md", image}});
+    ASSERT_TRUE(WriteArchive(folder + "/outer.zip", "zip", {{"inner.zip", inner}, {"loose.md", Image(72)}}));
+    ASSERT_TRUE(WriteArchive(folder + "/gz.zip", "zip", {{"game.md.gz", testing::Compress("gzip", image)}}));
+    ASSERT_TRUE(WriteArchive(folder + "/outer.7z", "7z", {{"inner.zip", inner}}));
+    dir.Write("inner.zip.gz", testing::Compress("gzip", inner));
+    const Bytes middle = archived("zip", {{"deep.zip", inner}});
+    ASSERT_TRUE(WriteArchive(folder + "/three.zip", "zip", {{"middle.zip", middle}}));
+    // Copier headers that start as a zip's or a gzip's would, and a plain
+    // image that starts "MZ" and ends in what looks like an empty zip's end
+    // record.
+    Bytes pk = testing::EncodeLayout(testing::MakeRom(0x20000, {}, 73), kLayoutBinAddedHeader);
+    const Bytes local = {'P', 'K', 3, 4};
+    std::copy(local.begin(), local.end(), pk.begin());
+    dir.Write("pk.smd", pk);
+    Bytes tar = testing::EncodeLayout(testing::MakeRom(0x20000, {}, 76), kLayoutBinAddedHeader);
+    const std::string ustar = "ustar";
+    std::copy(ustar.begin(), ustar.end(), tar.begin() + 257);
+    dir.Write("ustar.bin", tar);
+    Bytes gz = testing::EncodeLayout(testing::MakeRom(0x20000, {}, 74), kLayoutBinAddedHeader);
+    gz[0] = 0x1F;
+    gz[1] = 0x8B;
+    gz[2] = 8;
+    dir.Write("gz.bin", gz);
+    Bytes mz = testing::MakeRom(0x20000, {}, 75);
+    mz[0] = 'M';
+    mz[1] = 'Z';
+    const Bytes end = {'P', 'K', 5, 6};
+    std::copy(end.begin(), end.end(), mz.end() - 22);
+    std::fill(mz.end() - 18, mz.end(), 0);
+    dir.Write("mz.bin", mz);
+    ASSERT_TRUE(WriteArchive(folder + "/holds.zip", "zip", {{"pk.smd", pk}}));
+    // The last part of a split zip starts with the data the part before it
+    // left off in; an image may end as such a part does.
+    const Bytes splitEnd = {'P', 'K', 5, 6, 2, 0, 2, 0, 1, 0, 1, 0, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes part(1000, 0x5A);
+    part.insert(part.end(), splitEnd.begin(), splitEnd.end());
+    dir.Write("part.zip", part);
+    Bytes endsSplit = testing::MakeRom(0x20000, {}, 77);
+    std::copy(splitEnd.begin(), splitEnd.end(), endsSplit.end() - 22);
+    dir.Write("ends.bin", endsSplit);
+
+    const Names expected = {"..",
+                            "ends.bin",
+                            "gz.bin",
+                            "gz.zip#game.md.gz#game.md",
+                            "holds.zip#pk.smd",
+                            "inner.zip.gz#inner.zip#game.md",
+                            "mz.bin",
+                            "outer.7z#inner.zip#game.md",
+                            "outer.zip#inner.zip#game.md",
+                            "outer.zip#loose.md",
+                            "pk.smd",
+                            "ustar.bin"};
+    for (unsigned jobs : {1u, 2u}) {
+        const testing::FolderListing listing = ListFolder(folder, jobs);
+        EXPECT_EQ(listing.Names(), expected) << jobs << " workers";
+        EXPECT_EQ(listing.problems,
+                  (Problems{{folder + "/part.zip", "split zip: not read"},
+                            {folder + "/three.zip#middle.zip#deep.zip",
+                             "not read: an archive inside an archive inside an archive"}}))
+            << jobs << " workers";
+        // Each gives the loose image's row.
+        const auto cells = [&](const std::string& name) {
+            for (const testing::StoredRow& row : listing.rows) {
+                if (row.cells[0] == name) return std::vector<std::string>(row.cells.begin() + 1, row.cells.end());
+            }
+            return std::vector<std::string>{};
+        };
+        EXPECT_EQ(cells("outer.zip#inner.zip#game.md"), cells("gz.zip#game.md.gz#game.md"));
+        EXPECT_EQ(cells("holds.zip#pk.smd"), cells("pk.smd"));
+        EXPECT_FALSE(cells("mz.bin").empty());
+    }
+    // The report tool names what it could not read, with exit status 1.
+    const testing::ProcessResult report = testing::RunProcess({TAVREL_REPORT_PATH, folder});
+    EXPECT_EQ(report.exitCode, 1);
+    EXPECT_NE(report.err.find("three.zip#middle.zip#deep.zip"), std::string::npos) << report.err;
+}
+
 // What a bomb has that a set lacks is bytes that give nothing: a solid set
 // of near-identical images is read whole however well it compresses, and
 // the bytes of members that give no image still stop a bomb.

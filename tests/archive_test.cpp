@@ -181,7 +181,8 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
                       "bad-crc.zip#after.bin",
                       "bomb.zip#small.bin",
                       "cut.zip#first.bin",
-                      "loose.bin"};
+                      "loose.bin",
+                      "nested.zip#inner.zip#deep.bin"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(listing.problems.size(), canEncrypt ? 6u : 5u);
     std::map<std::string, std::string> problems(listing.problems.begin(), listing.problems.end());
@@ -197,7 +198,7 @@ TEST_F(Archives, FaultsAreNamedAndTheRestIsListed) {
     if (canEncrypt) {
         EXPECT_EQ(problems[folder + "/locked.zip#secret.bin"], "encrypted");
     }
-    EXPECT_EQ(problems.count(folder + "/nested.zip#inner.zip"), 0u) << "an archive inside is a member without a header";
+    EXPECT_EQ(problems.count(folder + "/nested.zip#inner.zip"), 0u) << "an archive inside is read one level down";
     EXPECT_EQ(problems.count(folder + "/empty.7z"), 0u);
 }
 
