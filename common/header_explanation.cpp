@@ -445,7 +445,7 @@ std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file) {
             file.ReadAt(FileOffsetOf(0x100 + i, layout, length), text + i, 1);
         }
         lines.push_back(line + FileRuns(0x100, 16, layout, length) + ": " + HexBytes(text, 16) + "  " +
-                        QuotedText(text, 16));
+                        EscapeTsv(QuotedText(text, 16)));
     }
     return lines;
 }
@@ -459,8 +459,11 @@ std::string ExplanationText(const HeaderExplanation& e) {
         text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) + field.where +
                 ")\n";
         text += "    bytes    " + field.hex + "\n";
-        if (!field.text.empty()) text += "    text     " + field.text + "\n";
-        text += "    column   " + CodePage932ToUtf8(field.column) + "\n";
+        // A 0 byte or a control byte in a field is shown as the TSV report
+        // shows it (\x00, \x1b): the page is whole, and nothing reaches a
+        // terminal raw.
+        if (!field.text.empty()) text += "    text     " + EscapeTsv(field.text) + "\n";
+        text += "    column   " + EscapeTsv(CodePage932ToUtf8(field.column)) + "\n";
         for (const HeaderFault& fault : field.faults) {
             text += "    fault    " + fault.problem + "\n";
             text += "    fix      " + fault.fix + "\n";

@@ -90,7 +90,12 @@ private:
         }
         switch (mode_) {
             case ExplainMode::kText:
-                std::printf("%s%s", any_ ? "\n" : "", ExplanationText(explanation).c_str());
+                // Written whole, whatever bytes it holds.
+                if (any_) std::fputc('\n', stdout);
+                {
+                    const std::string page = ExplanationText(explanation);
+                    std::fwrite(page.data(), 1, page.size(), stdout);
+                }
                 break;
             case ExplainMode::kJson:
                 std::printf("%s%s", any_ ? ",\n" : "\n", ExplanationJson(explanation).c_str());

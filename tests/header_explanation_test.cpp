@@ -243,6 +243,25 @@ TEST_F(ExplainCommand, CheckStopsABuildOnItsFaults) {
     EXPECT_EQ(Report({"--check", "--explain", good}).exitCode, 2);
 }
 
+// Fields that hold 0 bytes and control bytes: the page goes on past them to
+// its summary, in the report tool's text and the window's alike, each such
+// byte shown escaped and none written raw.
+TEST_F(ExplainCommand, ThePageIsWholeWhateverTheBytes) {
+    HeaderFields fields;
+    fields.copyright = std::string("(C)SEGA\0\x1b[31m", 13);
+    fields.domesticTitle = std::string("JAPAN\0TITLE", 11);
+    fields.checksum = 0;
+    const std::string path = dir.Write("zeros.bin", testing::MakeRom(kSize, fields, 11));
+    const ProcessResult page = Report({"--explain", path});
+    EXPECT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_EQ(page.out.find('\0'), std::string::npos);
+    EXPECT_EQ(page.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(page.out.find("text     \"(C)SEGA\\x00\\x1b[31m"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("text     \"JAPAN\\x00TITLE"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("  CheckSum (ROM offset 0x18E"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("fault, 1 of them in the checksum or the ROM range"), std::string::npos) << page.out;
+}
+
 // A file without a cartridge header is named, whatever was asked; the page
 // says what stood where each layout looks.
 TEST_F(ExplainCommand, FilesWithoutAHeaderAreTold) {

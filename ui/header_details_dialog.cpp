@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/code_page_932.h"
+#include "common/report_writer.h"
 #include "ui/path_text.h"
 
 namespace tavrel {
@@ -43,8 +44,9 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
                                  .arg(field.size) +
                              Utf8(field.where));
         page += QStringLiteral("  ") + line(tr("bytes"), Utf8(field.hex));
-        if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), Utf8(field.text));
-        page += QStringLiteral("  ") + line(tr("column"), Utf8(CodePage932ToUtf8(field.column)));
+        // 0 bytes and control bytes shown escaped, as the report tool shows them.
+        if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), Utf8(EscapeTsv(field.text)));
+        page += QStringLiteral("  ") + line(tr("column"), Utf8(EscapeTsv(CodePage932ToUtf8(field.column))));
         for (const HeaderFault& fault : field.faults) {
             page += QStringLiteral("  ") + line(tr("fault"), Utf8(fault.problem));
             page += QStringLiteral("  ") + line(tr("fix"), Utf8(fault.fix));
