@@ -102,7 +102,8 @@ std::string_view StringPool::Keep(std::string_view text) {
 
 bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
                       std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool,
-                      std::vector<ChipGame> chipGames, bool sortNow) {
+                      std::vector<ChipGame> chipGames, bool sortNow,
+                      std::vector<std::pair<std::uint32_t, std::string_view>> setNames) {
     // The same DAT again is left out: the same roms (the fingerprint is a
     // sum, so the roms' order is no matter). A name and version say too
     // little: a DAT edited by hand, or a newer build under the old header,
@@ -156,6 +157,7 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
             from = comma + 1;
         }
     }
+    for (const auto& [rom, name] : setNames) setNames_.emplace_back(static_cast<std::uint32_t>(first + rom), name);
     for (ChipGame& game : chipGames) {
         game.firstRom += static_cast<std::uint32_t>(first);
         chipGames_.push_back(std::move(game));
@@ -207,6 +209,12 @@ std::string_view DatIndex::Serial(const DatRom& rom) const {
     const auto index = static_cast<std::uint32_t>(&rom - roms_.data());
     const auto it = std::lower_bound(serials_.begin(), serials_.end(), std::pair<std::uint32_t, std::string_view>(index, {}));
     return it != serials_.end() && it->first == index ? it->second : std::string_view();
+}
+
+std::string_view DatIndex::SetName(const DatRom& rom) const {
+    const auto index = static_cast<std::uint32_t>(&rom - roms_.data());
+    const auto it = std::lower_bound(setNames_.begin(), setNames_.end(), std::pair<std::uint32_t, std::string_view>(index, {}));
+    return it != setNames_.end() && it->first == index ? it->second : std::string_view();
 }
 
 std::vector<const DatRom*> DatIndex::Candidates(std::uint64_t size, std::uint32_t crc32) const {
@@ -294,7 +302,7 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
     }
     dat.info.file = name;
     index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool),
-                 std::move(dat.chipGames), sortNow);
+                 std::move(dat.chipGames), sortNow, std::move(dat.setNames));
     if (notes == nullptr) return true;
     // One line for each reason: its first game, and how many more.
     std::vector<std::pair<const ParsedDat::Fault*, std::size_t>> reasons;

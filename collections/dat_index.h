@@ -117,6 +117,9 @@ public:
     // as the DAT writes them; "" for none. Few roms have one, so they are
     // kept apart.
     std::string_view Serial(const DatRom& rom) const;
+    // The short name of the software (of a software list) whose first rom
+    // is `rom` ("sonic"): the name MAME keeps its set under; "" for none.
+    std::string_view SetName(const DatRom& rom) const;
 
     // Loading: one DAT's roms (their texts in `pool`, which the index then
     // keeps), the serials of some of them (by index into `roms`) and what
@@ -125,7 +128,8 @@ public:
     // The look-ups are sorted unless `sortNow` is false: then SortLookups()
     // must be called before the index is read (once after many DATs).
     bool AddDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
-                StringPool pool, std::vector<ChipGame> chipGames = {}, bool sortNow = true);
+                StringPool pool, std::vector<ChipGame> chipGames = {}, bool sortNow = true,
+                std::vector<std::pair<std::uint32_t, std::string_view>> setNames = {});
     void SortLookups();
 
 private:
@@ -140,6 +144,7 @@ private:
     std::vector<std::string> displayNames_;
     std::vector<std::pair<std::string_view, std::uint32_t>> bySerial_;  // (normal serial, rom), sorted
     std::vector<std::pair<std::uint32_t, std::string_view>> serials_;   // (rom, serial as given), sorted
+    std::vector<std::pair<std::uint32_t, std::string_view>> setNames_;  // (a game's first rom, short name), sorted
     std::set<std::uint64_t> sizes_;
 };
 

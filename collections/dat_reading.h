@@ -40,6 +40,8 @@ struct ParsedDat {
     // The games of a software list matched as boards of chips (roms by
     // index into `roms`).
     std::vector<ChipGame> chipGames;
+    // The short names of a software list's games: (first rom, name).
+    std::vector<std::pair<std::uint32_t, std::string_view>> setNames;
 };
 
 // A rom's fields as the DAT writes them, and the line it starts on.

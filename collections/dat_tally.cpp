@@ -66,6 +66,7 @@ std::vector<DatTally::Game> DatTally::Games() const {
             Game& game = games.emplace_back();
             game.dat = rom.dat;
             game.name = rom.game;
+            game.setName = dats_.SetName(rom);
         }
         games.back().roms.push_back(&rom);
         bool found = false;
@@ -116,7 +117,7 @@ std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, co
     for (const DatTally::Game& game : games) {
         for (const DatRom* rom : game.absent) {
             std::snprintf(crc, sizeof crc, "%08X", rom->crc32);
-            records.push_back({dats.DisplayName(game.dat), game.name, std::string(rom->name),
+            records.push_back({dats.DisplayName(game.dat), game.Label(), std::string(rom->name),
                                rom->sizeKnown ? std::to_string(rom->size) : "", rom->hasCrc ? crc : "",
                                rom->sha1 ? Hex(rom->sha1->data(), rom->sha1->size()) : ""});
         }
@@ -140,10 +141,11 @@ void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const st
     char crc[9];
     for (const DatTally::Game& game : games) {
         if (game.dat != dat || game.absent.empty()) continue;
-        const std::string name = XmlSafe(game.name);
+        // A software goes by its short name, as MAME keeps its set.
+        const std::string name = XmlSafe(game.setName.empty() ? game.name : game.setName);
         pugi::xml_node node = datafile.append_child("game");
         node.append_attribute("name") = name.c_str();
-        node.append_child("description").text() = name.c_str();
+        node.append_child("description").text() = XmlSafe(game.name).c_str();
         for (const DatRom* rom : game.absent) {
             pugi::xml_node entry = node.append_child("rom");
             entry.append_attribute("name") = XmlSafe(rom->name).c_str();

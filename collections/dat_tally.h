@@ -27,6 +27,9 @@ public:
     struct Game {
         std::size_t dat = 0;  // index into DatIndex::Dats()
         std::string name;
+        std::string setName;  // a software list's short name for it ("sonic"), or ""
+        // How tables name it: its name, and its short name beside it.
+        std::string Label() const { return setName.empty() ? name : name + " [" + setName + "]"; }
         std::vector<const DatRom*> roms;    // all its roms, DAT order
         std::vector<const DatRom*> absent;  // those no row is
         std::vector<std::string> files;     // the rows that are one of its roms, in listed order

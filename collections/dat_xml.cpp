@@ -357,6 +357,9 @@ private:
         }
         const std::size_t first = dat_->roms.size();
         TakeKeptGame(game);
+        if (dat_->roms.size() > first && !gameName_.empty()) {
+            dat_->setNames.emplace_back(static_cast<std::uint32_t>(first), dat_->pool.Keep(gameName_));
+        }
         if (oneRom || places_.empty() || dat_->roms.size() != first + places_.size()) return;
         ChipGame chips;
         chips.size = size;

@@ -436,7 +436,7 @@ int main(int argc, char** argv) {
             writer.Begin();
             for (const DatTally::Game& game : games) {
                 for (const std::string& file : game.files) {
-                    writer.WriteRecord({dats.DisplayName(game.dat), game.name, file});
+                    writer.WriteRecord({dats.DisplayName(game.dat), game.Label(), file});
                 }
             }
             writer.End();

@@ -204,7 +204,15 @@ TEST(SoftwareLists, WhatCannotBeRebuiltIsToldOnce) {
     const ProcessResult missing =
         RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--missing", (dir.path() / "roms").string()});
     EXPECT_EQ(missing.out.find("Good (World)"), std::string::npos) << missing.out;
-    EXPECT_NE(missing.out.find("Mega Drive, 32X\tOther (World)\to.ic1\t32768\t"), std::string::npos) << missing.out;
+    EXPECT_NE(missing.out.find("Mega Drive, 32X\tOther (World) [other]\to.ic1\t32768\t"), std::string::npos)
+        << missing.out;
+    const ProcessResult have = RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--have", (dir.path() / "roms").string()});
+    EXPECT_NE(have.out.find("Mega Drive, 32X\tGood (World) [good]\tgood.md\n"), std::string::npos) << have.out;
+    // A fixdat names a software by its short name, as MAME keeps its set.
+    const ProcessResult fixdat =
+        RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--missing", "--format", "xml", (dir.path() / "roms").string()});
+    EXPECT_NE(fixdat.out.find("<game name=\"other\">\n\t\t<description>Other (World)</description>"), std::string::npos)
+        << fixdat.out;
 }
 
 }  // namespace

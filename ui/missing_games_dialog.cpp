@@ -269,7 +269,7 @@ void MissingGamesDialog::SaveFixdat() {
     }
     std::vector<DatTally::Game> games;
     for (const DatTally::Game& game : games_) {
-        if (shown.count({dats_->DisplayName(game.dat), game.name}) != 0) games.push_back(game);
+        if (shown.count({dats_->DisplayName(game.dat), game.Label()}) != 0) games.push_back(game);
     }
     const std::vector<std::size_t> dats = DatsWithMissingRoms(games);
     const std::vector<std::string> names = FixdatFileNames(*dats_, dats);
