@@ -300,30 +300,19 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
                              std::string_view productCode) {
     DatVerdict verdict;
     const PlainDigests digests = known != nullptr ? *known : PlainImageDigests(file, layout, &dats.DistinctSizes());
-    // The SHA-1 of the image's first `size` bytes, made once for each size.
-    std::vector<std::pair<std::uint64_t, Sha1>> sha1s;
-    const auto sha1Of = [&](std::uint64_t size) {
-        for (const auto& [made, sha1] : sha1s) {
-            if (made == size) return sha1;
+    // The whole image's SHA-1 and MD5, made when a rom asks for one. Every
+    // hash the DAT gives beyond the CRC-32 holds: a CRC-32 is easily forged,
+    // and a match by it alone is told only where the DAT gives no other.
+    std::optional<Sha1> sha1;
+    std::optional<Md5> md5;
+    const auto matches = [&](const DatRom& rom) {
+        if (rom.sha1) {
+            if (!sha1) sha1 = PlainImageSha1(file, layout);
+            return *rom.sha1 == *sha1;
         }
-        sha1s.emplace_back(size, PlainImageSha1(file, layout, size));
-        return sha1s.back().second;
-    };
-    // The MD5 likewise, where a DAT gives it without a SHA-1.
-    std::vector<std::pair<std::uint64_t, Md5>> md5s;
-    const auto md5Of = [&](std::uint64_t size) {
-        for (const auto& [made, md5] : md5s) {
-            if (made == size) return md5;
-        }
-        md5s.emplace_back(size, PlainImageMd5(file, layout, size));
-        return md5s.back().second;
-    };
-    // Every hash the DAT gives beyond the CRC-32 holds: a CRC-32 is easily
-    // forged, and a match by it alone is told only where the DAT gives no
-    // other.
-    const auto matches = [&](const DatRom& rom, std::uint64_t size) {
-        if (rom.sha1) return *rom.sha1 == sha1Of(size);
-        return !rom.md5 || *rom.md5 == md5Of(size);
+        if (!rom.md5) return true;
+        if (!md5) md5 = PlainImageMd5(file, layout);
+        return *rom.md5 == *md5;
     };
     const auto [leftFrom, leftTo] = LeftOver(file, layout);
     const bool nothingLeft = leftFrom == leftTo;
@@ -333,7 +322,7 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
     // chips.
     const DatRom* first = nullptr;
     for (const DatRom* rom : dats.WholeCandidates(digests.size, digests.crc32)) {
-        if (!matches(*rom, digests.size)) continue;
+        if (!matches(*rom)) continue;
         if (first == nullptr) first = rom;
         verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));
     }

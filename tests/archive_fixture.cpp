@@ -110,6 +110,12 @@ std::uint32_t Crc32Of(const Bytes& bytes) {
     return static_cast<std::uint32_t>(crc32(0, bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
+std::string Crc32Hex(const Bytes& bytes) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", Crc32Of(bytes));
+    return text;
+}
+
 Bytes TarHeader(const std::string& name, std::uint64_t size) {
     Bytes header(512, 0);
     std::memcpy(header.data(), name.data(), std::min<std::size_t>(name.size(), 100));

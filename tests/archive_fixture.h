@@ -26,6 +26,8 @@ Bytes Compress(const std::string& filter, const Bytes& bytes);
 // Raw deflate data and the CRC-32 of what it inflates to.
 Bytes Deflate(const Bytes& bytes);
 std::uint32_t Crc32Of(const Bytes& bytes);
+// The same as a DAT writes it: 8 upper-case hexadecimal digits.
+std::string Crc32Hex(const Bytes& bytes);
 
 // A tar header (ustar) for a regular member of `size` bytes; sizes of 8 GiB
 // and more are written in base 256, as GNU tar does.

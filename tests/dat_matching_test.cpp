@@ -31,11 +31,7 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempDir;
 
-std::string CrcHex(const Bytes& bytes) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", testing::Crc32Of(bytes));
-    return text;
-}
+using testing::Crc32Hex;
 
 std::string Sha1Hex(const Bytes& bytes) {
     unsigned char digest[SHA_DIGEST_LENGTH];
@@ -57,7 +53,7 @@ Bytes Image(std::uint32_t seed, std::size_t size = 0x8000, const std::string& co
 }
 
 std::string RomLine(const std::string& name, const Bytes& rom) {
-    return "rom ( name \"" + name + "\" size " + std::to_string(rom.size()) + " crc " + CrcHex(rom) + " sha1 " +
+    return "rom ( name \"" + name + "\" size " + std::to_string(rom.size()) + " crc " + Crc32Hex(rom) + " sha1 " +
            Sha1Hex(rom) + " ) ";
 }
 
@@ -110,12 +106,12 @@ protected:
         x32 = dir.Write("dats/32x.xml",
                         Text("<?xml version=\"1.0\"?>\n<datafile><header><name>32X</name><version>7</version></header>\n"
                              "<game name=\"Primal Rage (USA, Europe)\"><rom name=\"pr.32x\" size=\"" +
-                             std::to_string(b.size()) + "\" crc=\"" + CrcHex(b) + "\"/></game>\n"
+                             std::to_string(b.size()) + "\" crc=\"" + Crc32Hex(b) + "\"/></game>\n"
                              "<game name=\"Downforce (World) (Proto)\"><rom name=\"df.32x\" size=\"" +
-                             std::to_string(d.size()) + "\" crc=\"" + CrcHex(d) + "\"/></game>\n"
+                             std::to_string(d.size()) + "\" crc=\"" + Crc32Hex(d) + "\"/></game>\n"
                              "<game name=\"Two Roms (World)\"><rom name=\"one.bin\" size=\"" + std::to_string(m1.size()) +
-                             "\" crc=\"" + CrcHex(m1) + "\"/><rom name=\"two.bin\" size=\"" + std::to_string(m2.size()) +
-                             "\" crc=\"" + CrcHex(m2) + "\"/></game>\n</datafile>\n"));
+                             "\" crc=\"" + Crc32Hex(m1) + "\"/><rom name=\"two.bin\" size=\"" + std::to_string(m2.size()) +
+                             "\" crc=\"" + Crc32Hex(m2) + "\"/></game>\n</datafile>\n"));
         roms = dir.MakeFolder("roms");
         dir.Write("roms/a.bin", a);
         dir.Write("roms/d.bin", d);
@@ -139,8 +135,8 @@ TEST_F(DatCollection, GamesAreMatchedWithinTheirOwnDat) {
     EXPECT_EQ(missing.exitCode, 0) << missing.err;
     EXPECT_EQ(Lines(missing.out),
               (std::vector<std::string>{"DAT\tGame\tROM\tSize\tCRC32\tSHA1",
-                                        "32X (7)\tPrimal Rage (USA, Europe)\tpr.32x\t32768\t" + CrcHex(b) + "\t",
-                                        "32X (7)\tTwo Roms (World)\ttwo.bin\t32768\t" + CrcHex(m2) + "\t"}));
+                                        "32X (7)\tPrimal Rage (USA, Europe)\tpr.32x\t32768\t" + Crc32Hex(b) + "\t",
+                                        "32X (7)\tTwo Roms (World)\ttwo.bin\t32768\t" + Crc32Hex(m2) + "\t"}));
     EXPECT_EQ(missing.err, "tavrel-report: 2 of 6 games missing (2 roms)\n");
 
     const ProcessResult have = Report({"--dat", folder, "--have", roms});
@@ -238,8 +234,8 @@ TEST(DatFiles, OneDatIsReadOnce) {
                "game ( name \"Alpha\" " + RomLine("a.md", a) + ")\ngame ( name \"Beta\" " + RomLine("b.md", b) + ")\n";
     };
     const std::string xml = "<datafile><header><name>Set</name><version>3</version></header>"
-                            "<game name=\"Beta\"><rom name=\"b.md\" size=\"32768\" crc=\"" + CrcHex(b) +
-                            "\"/></game><game name=\"Alpha\"><rom name=\"a.md\" size=\"32768\" crc=\"" + CrcHex(a) +
+                            "<game name=\"Beta\"><rom name=\"b.md\" size=\"32768\" crc=\"" + Crc32Hex(b) +
+                            "\"/></game><game name=\"Alpha\"><rom name=\"a.md\" size=\"32768\" crc=\"" + Crc32Hex(a) +
                             "\"/></game></datafile>";
     dir.Write("dats/set.dat", Text(clrmamepro("Set", "3")));
     dir.Write("dats/set.xml", Text(xml));
@@ -249,7 +245,7 @@ TEST(DatFiles, OneDatIsReadOnce) {
         RunProcess({TAVREL_REPORT_PATH, "--dat", (dir.path() / "dats").string(), "--missing", (dir.path() / "roms").string()});
     EXPECT_EQ(missing.exitCode, 0) << missing.err;
     EXPECT_EQ(Lines(missing.out), (std::vector<std::string>{"DAT\tGame\tROM\tSize\tCRC32\tSHA1",
-                                                            "Set (3)\tBeta\tb.md\t32768\t" + CrcHex(b) + "\t" + Sha1Hex(b)}));
+                                                            "Set (3)\tBeta\tb.md\t32768\t" + Crc32Hex(b) + "\t" + Sha1Hex(b)}));
     const std::string dats = (dir.path() / "dats").string();
     EXPECT_NE(missing.err.find(dats + "/set.xml: left out: the same DAT as " + dats + "/set.dat\n"), std::string::npos)
         << missing.err;
@@ -306,7 +302,7 @@ TEST(DatFiles, FixdatsOfAnyTextAreXml) {
     const std::string latin = dir.Write("latin.dat", Text(text));
     const std::string iso = dir.Write(
         "iso.xml", Text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datafile><header><name>Caf\xe9</name></header>"
-                        "<game name=\"Pok\xe9mon\"><rom name=\"p.md\" size=\"32768\" crc=\"" + CrcHex(a) +
+                        "<game name=\"Pok\xe9mon\"><rom name=\"p.md\" size=\"32768\" crc=\"" + Crc32Hex(a) +
                         "\"/></game></datafile>\n"));
     dir.MakeFolder("roms");
     for (const std::string& dat : {latin, iso}) {

@@ -26,10 +26,14 @@ using testing::ProcessResult;
 using testing::RunProcess;
 using testing::TempDir;
 
-std::string CrcHex(const Bytes& bytes) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", testing::Crc32Of(bytes));
-    return text;
+// What a listing keeps of a plain image without padding, without its SHA-1.
+ImageDigests KeptDigests(const Bytes& image) {
+    ImageDigests kept;
+    kept.known = true;
+    kept.size = image.size();
+    kept.crc32 = testing::Crc32Of(image);
+    kept.paddingFrom = image.size();
+    return kept;
 }
 
 std::string DigestHex(const Bytes& bytes, const EVP_MD* kind) {
@@ -220,7 +224,7 @@ TEST(DatFiles, NothingIsReadAsEmptyWithoutAWord) {
 TEST(DatFiles, NamesakesAndHeadersTellNothingApart) {
     const Bytes a = Image(1), b = Image(2);
     const auto rom = [](const Bytes& bytes) {
-        return "rom ( name r size " + std::to_string(bytes.size()) + " crc " + CrcHex(bytes) + " )";
+        return "rom ( name r size " + std::to_string(bytes.size()) + " crc " + testing::Crc32Hex(bytes) + " )";
     };
     DatIndex index;
     std::string error;
@@ -268,18 +272,13 @@ TEST(DatVerdicts, TheMd5OfADatWithoutSha1Holds) {
         DatIndex index;
         std::string error;
         ASSERT_TRUE(ParseDat("<datafile><game name=\"G\"><rom name=\"g\" size=\"" + std::to_string(image.size()) +
-                                 "\" crc=\"" + CrcHex(image) + "\"" + c.hashes + "/></game></datafile>",
+                                 "\" crc=\"" + testing::Crc32Hex(image) + "\"" + c.hashes + "/></game></datafile>",
                              "d.xml", index, &error))
             << error;
         const ReadOnlyFile file(path.c_str());
         EXPECT_EQ(VerifyAgainstDats(file, kLayoutBinNoHeader, index).text, c.verdict) << c.hashes;
         // Kept digests hold no MD5: such a rom is left to a reading.
-        ImageDigests kept;
-        kept.known = true;
-        kept.size = image.size();
-        kept.crc32 = testing::Crc32Of(image);
-        kept.paddingFrom = image.size();
-        const std::optional<DatVerdict> fromDigests = VerdictFromDigests(kept, index, {});
+        const std::optional<DatVerdict> fromDigests = VerdictFromDigests(KeptDigests(image), index, {});
         if (c.hashes.find("sha1") == std::string::npos) {
             EXPECT_FALSE(fromDigests) << c.hashes;
         }
@@ -288,7 +287,7 @@ TEST(DatVerdicts, TheMd5OfADatWithoutSha1Holds) {
     roms.Write("i.bin", image);
     const std::string dat = dir.Write(
         "f.xml", Text("<datafile><game name=\"G\"><rom name=\"g\" size=\"" + std::to_string(image.size()) + "\" crc=\"" +
-                      CrcHex(image) + "\" md5=\"" + forged + "\"/></game></datafile>"));
+                      testing::Crc32Hex(image) + "\" md5=\"" + forged + "\"/></game></datafile>"));
     const ProcessResult report = RunProcess({TAVREL_REPORT_PATH, "--dat", dat, roms.path().string()});
     EXPECT_NE(report.out.find("\tUnknown\n"), std::string::npos) << report.out;
     EXPECT_EQ(report.out.find("Ok(G)"), std::string::npos) << report.out;
@@ -324,11 +323,7 @@ TEST(DatVerdicts, RomsGivenOnlyBySha1OrMd5) {
         EXPECT_FALSE(index.Roms()[0].hasCrc);
         const ReadOnlyFile file(path.c_str());
         EXPECT_EQ(VerifyAgainstDats(file, kLayoutBinNoHeader, index).text, c.verdict) << c.hashes;
-        ImageDigests kept;
-        kept.known = true;
-        kept.size = image.size();
-        kept.crc32 = testing::Crc32Of(image);
-        kept.paddingFrom = image.size();
+        ImageDigests kept = KeptDigests(image);
         EXPECT_FALSE(VerdictFromDigests(kept, index, {})) << "no SHA-1 kept: " << c.hashes;
         unsigned char sha1[20];
         unsigned int length = 0;
@@ -373,7 +368,7 @@ TEST(SmdbLists, EachLineAGame) {
     const Bytes a = Image(8), b = Image(9);
     const auto line = [](const std::string& path, const Bytes& bytes, bool size) {
         return std::string(64, 'a') + "\t" + path + "\t" + DigestHex(bytes, EVP_sha1()) + "\t" +
-               DigestHex(bytes, EVP_md5()) + "\t" + CrcHex(bytes) + (size ? "\t" + std::to_string(bytes.size()) : "") +
+               DigestHex(bytes, EVP_md5()) + "\t" + testing::Crc32Hex(bytes) + (size ? "\t" + std::to_string(bytes.size()) : "") +
                "\r\n";
     };
     const std::string text = line("Mega Drive/A Game (World).md", a, true) + line("B Game (Japan).bin", b, false) +
@@ -416,7 +411,7 @@ TEST(Fixdats, NamesOfTheirOwnAndNeverReadAsDats) {
     const Bytes a = Image(10), b = Image(11);
     const auto dat = [](const std::string& name, const Bytes& bytes) {
         return "clrmamepro ( name \"" + name + "\" )\ngame ( name \"G\" rom ( name g.md size " +
-               std::to_string(bytes.size()) + " crc " + CrcHex(bytes) + " ) )\n";
+               std::to_string(bytes.size()) + " crc " + testing::Crc32Hex(bytes) + " ) )\n";
     };
     DatIndex index;
     std::string error;
@@ -465,7 +460,7 @@ TEST(DatVerdicts, ManyPrefixesInOnePass) {
             const Bytes prefix(of.begin(), of.begin() + static_cast<std::ptrdiff_t>(length));
             const bool wrong = wrongLongest && length + 0x100 >= of.size();
             text += "game ( name \"P" + std::to_string(length) + "\" rom ( name p size " + std::to_string(length) +
-                    " crc " + CrcHex(prefix) + " sha1 " + DigestHex(wrong ? start : prefix, EVP_sha1()) + " ) )\n";
+                    " crc " + testing::Crc32Hex(prefix) + " sha1 " + DigestHex(wrong ? start : prefix, EVP_sha1()) + " ) )\n";
         }
         return text;
     };

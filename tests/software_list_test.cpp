@@ -28,8 +28,7 @@ using testing::RunProcess;
 using testing::TempDir;
 
 std::string RomTag(const std::string& name, const Bytes& chip, const std::string& offset, const std::string& flag) {
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08x", testing::Crc32Of(chip));
+    const std::string crc = testing::Crc32Hex(chip);
     unsigned char sha1[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(chip.data(), chip.size(), sha1, &length, EVP_sha1(), nullptr);
