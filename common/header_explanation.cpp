@@ -260,7 +260,16 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     out.padding = Padding(file, layout);
 
     Builder b(file, layout, header);
-    b.Field("SEGA_ID", 0x100, 16, row.SEGA_ID, true);
+    HeaderField& system = b.Field("SEGA_ID", 0x100, 16, row.SEGA_ID, true);
+    // The console's boot ROM starts a cartridge only with "SEGA" at 0x100,
+    // or " SEGA" at 0x101; Tavrel finds a header by "SEGA" further on too.
+    const unsigned char* id = b.At(0x100);
+    if (std::memcmp(id, "SEGA", 4) != 0 && !(id[0] == ' ' && std::memcmp(id + 1, "SEGA", 4) == 0)) {
+        Builder::Fault(system,
+                       "the console's boot ROM looks for \"SEGA\" at ROM offset 0x100 (or \" SEGA\" at 0x101) and "
+                       "finds " + QuotedText(id, 5) + ": a console with that check does not start the game",
+                       b.Write({'S', 'E', 'G', 'A'}, 0x100, "\"SEGA\""), true);
+    }
     b.Field("Copyright", 0x110, 16, row.Copyright, true);
     b.Field("CartnameJ", 0x120, 48, row.CartnameJ, true);
     b.Field("CartnameE", 0x150, 48, row.CartnameE, true);
@@ -473,7 +482,8 @@ std::string ExplanationText(const HeaderExplanation& e) {
     std::size_t blocking = 0;
     for (const auto& [field, fault] : faults) blocking += fault->blocking;
     text += faults.empty() ? "\n  No faults.\n"
-                           : Format("\n  %zu fault%s, %zu of them in the checksum or the ROM range (what --check stops on).\n",
+                           : Format("\n  %zu fault%s, %zu of them in the system name, the checksum or the ROM range "
+                                    "(what --check stops on).\n",
                                     faults.size(), faults.size() == 1 ? "" : "s", blocking);
     return text;
 }

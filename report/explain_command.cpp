@@ -21,14 +21,18 @@ class Explainer {
 public:
     explicit Explainer(ExplainMode mode) : mode_(mode) {}
 
-    void Path(const std::string& path, bool recursive) {
+    // `given`: named on the command line, not found in a folder. With
+    // --check such a file that holds no cartridge header (an empty or cut
+    // build output, a text file, a member of an archive that is none)
+    // fails; in a folder only images are checked.
+    void Path(const std::string& path, bool recursive, bool given = true) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return Problem(path, std::strerror(errno));
         if (S_ISDIR(st.st_mode)) return Folder(path, recursive);
         if (!S_ISREG(st.st_mode)) return Problem(path, "not a regular file or folder");
         const ReadOnlyFile file(path.c_str());
         if (!file.IsOpen()) return Problem(path, std::string("cannot read: ") + std::strerror(file.OpenError()));
-        File(file, path);
+        File(file, path, given);
     }
 
     void Finish() {
@@ -53,29 +57,30 @@ private:
         std::sort(entries.begin(), entries.end());
         for (const auto& entry : entries) {
             if (entry.is_regular_file(error)) {
-                Path(entry.path().string(), false);
+                Path(entry.path().string(), false, false);
             } else if (recursive && entry.is_directory(error) && !entry.is_symlink(error)) {
                 Folder(entry.path().string(), true);
             }
         }
     }
 
-    void File(const ReadOnlyFile& file, const std::string& name) {
+    void File(const ReadOnlyFile& file, const std::string& name, bool given) {
         ArchiveCallbacks callbacks;
         callbacks.member = [&](const std::string& member, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
             const ReadOnlyFile inside(std::move(bytes), size);
-            Image(inside, MemberRowName(name, member));
+            Image(inside, MemberRowName(name, member), given);
         };
         callbacks.problem = [&](const std::string& member, bool archiveItself, const std::string& reason) {
             Problem(archiveItself ? name : MemberRowName(name, member), reason);
         };
         if (LooksLikeArchive(file) && ReadArchive(file, name, callbacks)) return;
-        Image(file, name);
+        Image(file, name, given);
     }
 
-    void Image(const ReadOnlyFile& file, const std::string& name) {
+    void Image(const ReadOnlyFile& file, const std::string& name, bool given) {
         HeaderExplanation explanation;
         if (!ExplainImage(file, name, &explanation)) {
+            if (given && mode_ == ExplainMode::kCheck) status_ = 1;
             std::fflush(stdout);
             std::fprintf(stderr,
                          "tavrel-report: %s: no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts\n",

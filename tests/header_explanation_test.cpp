@@ -259,7 +259,51 @@ TEST_F(ExplainCommand, ThePageIsWholeWhateverTheBytes) {
     EXPECT_NE(page.out.find("text     \"(C)SEGA\\x00\\x1b[31m"), std::string::npos) << page.out;
     EXPECT_NE(page.out.find("text     \"JAPAN\\x00TITLE"), std::string::npos) << page.out;
     EXPECT_NE(page.out.find("  CheckSum (ROM offset 0x18E"), std::string::npos) << page.out;
-    EXPECT_NE(page.out.find("fault, 1 of them in the checksum or the ROM range"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("fault, 1 of them in the system name, the checksum or the ROM range"), std::string::npos)
+        << page.out;
+}
+
+// --check as a build's gate: the console's own boot rule ("SEGA" at 0x100,
+// or " SEGA" at 0x101) blocks, and a file given that holds no cartridge
+// header fails; in a folder only images are checked.
+TEST_F(ExplainCommand, CheckIsABuildsGate) {
+    const auto system = [&](const std::string& name, const std::string& text) {
+        HeaderFields fields;
+        fields.systemType = text;
+        return dir.Write(name, testing::MakeRom(kSize, fields, 12));
+    };
+    const std::string text = dir.Write("notes.txt", Bytes(300, 'x'));
+    const std::string zip = (dir.path() / "out.zip").string();
+    ASSERT_TRUE(testing::WriteArchive(zip, "zip", {{"readme.txt", Bytes(300, 'r')}}));
+    const struct {
+        std::string path;
+        int exit;
+        std::string says;  // on standard error, "" for nothing
+    } cases[] = {
+        {system("good.bin", "SEGA MEGA DRIVE"), 0, ""},
+        {system("space.bin", " SEGA MEGA DRIVE"), 0, ""},
+        {system("shifted.bin", " SSEGA MEGA DRIV"), 1,
+         "SEGA_ID: the console's boot ROM looks for \"SEGA\" at ROM offset 0x100 (or \" SEGA\" at 0x101) and finds "
+         "\" SSEG\""},
+        {system("mixed.bin", "Sega MEGA DRIVE"), 1, "no cartridge header"},
+        {dir.Write("empty.bin", {}), 1, "no cartridge header"},
+        {text, 1, "no cartridge header"},
+        {zip, 1, "out.zip#readme.txt: no cartridge header"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult check = Report({"--check", c.path});
+        EXPECT_EQ(check.exitCode, c.exit) << c.path << "\n" << check.err;
+        if (c.says.empty()) {
+            EXPECT_EQ(check.err, "") << c.path;
+        } else {
+            EXPECT_NE(check.err.find(c.says), std::string::npos) << c.path << "\n" << check.err;
+        }
+    }
+    // A folder of a good image and a text file: only the image is checked.
+    TempDir folder;
+    folder.Write("game.bin", testing::MakeRom(kSize, {}, 13));
+    folder.Write("readme.txt", Bytes(300, 'x'));
+    EXPECT_EQ(Report({"--check", folder.path().string()}).exitCode, 0);
 }
 
 // A file without a cartridge header is named, whatever was asked; the page
