@@ -376,6 +376,20 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                        "write known letters, padded with spaces: " + ListOf(kRegionLetters, kRegionLetterCount));
     }
     out.fields = std::move(b.fields);
+    // A CD's boot header starts as a cartridge's does, but what follows
+    // is the disc's (its volume and system names, its boot program's
+    // places): no cartridge fault applies, and no cartridge fix may be
+    // written over it.
+    const auto* systemText = reinterpret_cast<const char*>(&header);
+    for (const char* disc : {"SEGADISCSYSTEM", "SEGABOOTDISC", "SEGADATADISC"}) {
+        if (std::strncmp(systemText, disc, std::strlen(disc)) != 0) continue;
+        out.identified += std::string("; a CD's boot header (\"") + disc +
+                          "\"), not a cartridge's: its fields past the system text are the disc's, so no cartridge "
+                          "checksum, ROM range or other cartridge fault applies, and the fields below are only "
+                          "what the list reads there";
+        for (HeaderField& field : out.fields) field.faults.clear();
+        break;
+    }
     return out;
 }
 

@@ -267,9 +267,10 @@ TEST_F(ExplainCommand, ThePageIsWholeWhateverTheBytes) {
 // or " SEGA" at 0x101) blocks, and a file given that holds no cartridge
 // header fails; in a folder only images are checked.
 TEST_F(ExplainCommand, CheckIsABuildsGate) {
-    const auto system = [&](const std::string& name, const std::string& text) {
+    const auto system = [&](const std::string& name, const std::string& text, int checksum = -1) {
         HeaderFields fields;
         fields.systemType = text;
+        fields.checksum = checksum;
         return dir.Write(name, testing::MakeRom(kSize, fields, 12));
     };
     const std::string text = dir.Write("notes.txt", Bytes(300, 'x'));
@@ -289,6 +290,8 @@ TEST_F(ExplainCommand, CheckIsABuildsGate) {
         {dir.Write("empty.bin", {}), 1, "no cartridge header"},
         {text, 1, "no cartridge header"},
         {zip, 1, "out.zip#readme.txt: no cartridge header"},
+        // A CD's boot header: no cartridge fault, no fix over its fields.
+        {system("disc.bin", "SEGADISCSYSTEM", 0), 0, ""},
     };
     for (const auto& c : cases) {
         const ProcessResult check = Report({"--check", c.path});
@@ -299,6 +302,10 @@ TEST_F(ExplainCommand, CheckIsABuildsGate) {
             EXPECT_NE(check.err.find(c.says), std::string::npos) << c.path << "\n" << check.err;
         }
     }
+    const ProcessResult disc = Report({"--explain", (dir.path() / "disc.bin").string()});
+    EXPECT_NE(disc.out.find("a CD's boot header (\"SEGADISCSYSTEM\"), not a cartridge's"), std::string::npos) << disc.out;
+    EXPECT_EQ(disc.out.find("fix "), std::string::npos) << disc.out;
+    EXPECT_NE(disc.out.find("No faults."), std::string::npos) << disc.out;
     // A folder of a good image and a text file: only the image is checked.
     TempDir folder;
     folder.Write("game.bin", testing::MakeRom(kSize, {}, 13));
