@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "collections/dat_reading.h"
 
@@ -401,6 +402,10 @@ private:
 }  // namespace
 
 bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
+    // libxml2 sets itself up once, before any thread parses: the window
+    // reads DATs on a thread of its own.
+    static std::once_flag setUp;
+    std::call_once(setUp, [] { xmlInitParser(); });
     XmlDatReader reader(name, dat);
     return reader.Read(text, error);
 }
