@@ -267,6 +267,35 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
     EXPECT_FALSE(missing->isVisible());
 }
 
+// Missing games sort by name as people read names: letter case aside,
+// numbers by their value.
+TEST_F(ListTools, MissingGamesSortAsPeopleRead) {
+    English();
+    auto window = Open();
+    std::string text = "clrmamepro ( name \"Sorted\" )\n";
+    int crc = 1;
+    for (const char* name : {"Zoop", "seaQuest", "Game 10", "Game 9"}) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", crc++);
+        text += std::string("game ( name \"") + name + "\" rom ( name r.md size 4096 crc " + hex + " ) )\n";
+    }
+    LoadDat(*window, dats.Write("sorted.dat", Bytes(text.begin(), text.end())));
+    QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
+    QDialog* missing = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr &&
+                                       missing->isVisible(); }));
+    auto* table = missing->findChild<QTableView*>(QStringLiteral("missingTable"));
+    ASSERT_NE(table, nullptr);
+    QHeaderView* titles = table->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(1) + 5, titles->height() / 2));
+    QStringList games;
+    for (int row = 0; row < table->model()->rowCount(); ++row) games << table->model()->index(row, 1).data().toString();
+    EXPECT_EQ(games, (QStringList{QStringLiteral("Game 9"), QStringLiteral("Game 10"), QStringLiteral("seaQuest"),
+                                  QStringLiteral("Zoop")}));
+    QTest::keyClick(table, Qt::Key_Escape);
+}
+
 // Save list as writes the shown rows, in the format the name asks for, into
 // the named file and nowhere else.
 TEST_F(ListTools, SaveListAsWritesTheShownRows) {

@@ -1,6 +1,7 @@
 #include "ui/missing_games_dialog.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -82,13 +83,29 @@ public:
     void sort(int column, Qt::SortOrder order) override {
         if (column < 0 || column >= static_cast<int>(kMissingColumnCount)) return;
         const auto c = static_cast<std::size_t>(column);
-        const auto less = [&](std::uint32_t a, std::uint32_t b) {
-            const std::string& x = records_[a][c];
-            const std::string& y = records_[b][c];
-            if (c == 3 && x.size() != y.size()) return x.size() < y.size();  // sizes: digits only
-            return x < y;
-        };
-        std::stable_sort(sorted_.begin(), sorted_.end(), less);
+        if (c <= 2) {
+            // Names as people read them, in the user's language: letter
+            // case aside, numbers by their value ("Game 9" before "Game
+            // 10", "seaQuest" before "Zoop"). One sort key a record.
+            // (The C locale's collation is byte order: English's then.)
+            QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+            collator.setNumericMode(true);
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(records_.size());
+            for (const std::vector<std::string>& record : records_) {
+                keys.push_back(collator.sortKey(QString::fromStdString(record[c])));
+            }
+            std::stable_sort(sorted_.begin(), sorted_.end(),
+                             [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+        } else {
+            std::stable_sort(sorted_.begin(), sorted_.end(), [&](std::uint32_t a, std::uint32_t b) {
+                const std::string& x = records_[a][c];
+                const std::string& y = records_[b][c];
+                if (c == 3 && x.size() != y.size()) return x.size() < y.size();  // sizes: digits only
+                return x < y;
+            });
+        }
         if (order == Qt::DescendingOrder) std::reverse(sorted_.begin(), sorted_.end());
         beginResetModel();
         shown_.clear();
