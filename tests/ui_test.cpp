@@ -541,6 +541,23 @@ TEST_F(Window, CancellingAScan) {
     }
 }
 
+// Ctrl+Q on the progress dialog quits as from the window: the work stops
+// and the window closes.
+TEST_F(Window, CtrlQQuitsFromTheProgressDialog) {
+    HeldAtThirdEntry entries;
+    auto window = Open(&entries);
+    entries.held = true;
+    RunWhen quit([&] { return ProgressShown(*window); }, [&] {
+        QTest::keyClick(window->ActiveProgressDialog(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_FALSE(window->ActiveProgressDialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->isEnabled())
+            << "the work is asked to stop";
+        entries.held = false;
+    });
+    TypeFolder(*window, QString::fromStdString(folder + "/"), Qt::Key_Return);
+    EXPECT_TRUE(quit.done);
+    EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); })) << "the window closes once the work has stopped";
+}
+
 TEST_F(Window, BadNamesAndBytesShowReadably) {
     TempDir names;
     for (const char* name : {"bad\xff.bin", "tab\there.bin", "new\nline.bin"}) names.Write(name, testing::MakeRom(0x1000));

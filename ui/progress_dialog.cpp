@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "ui/dialog_units.h"
@@ -45,6 +46,12 @@ ProgressDialog::ProgressDialog(QWidget* owner) : QDialog(owner) {
     cancel_->setGeometry(units.Rect(75, 45, 50, 16));
     cancel_->setAutoDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::OnCancelButton);
+    // Ctrl+Q quits from here as from the window: the owner's close stops the
+    // work, and the window closes once it has stopped.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, [this] {
+        if (parentWidget() != nullptr) parentWidget()->close();
+    });
     ShowProgress();
 }
 
