@@ -1,10 +1,12 @@
 #include "common/header_explanation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "analysis/code_tables.h"
@@ -122,23 +124,44 @@ bool AllOf(const unsigned char* bytes, std::size_t size, unsigned char value) {
     return true;
 }
 
-// How the image ends: a run of one byte value at its end, from where.
-std::string Padding(const ReadOnlyFile& file, int layout) {
-    int value = -1;
-    std::uint64_t run = 0;
-    std::uint64_t size = ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (bytes[i] == value) {
-                ++run;
+std::string BytesText(std::uint64_t count) { return count == 1 ? "1 byte" : GroupedDigits(count) + " bytes"; }
+
+// The image as the console runs it, from one pass over its plain bytes: its
+// size, the 16-bit word sum from ROM offset 0x200 to its end (a lone last
+// byte as a word's high byte, its low byte 0x00), and how it ends.
+struct ImageAsItRuns {
+    std::uint64_t size = 0;
+    std::uint16_t sum = 0;
+    int lastValue = -1;        // the byte value of the closing run
+    std::uint64_t lastRun = 0;  // its length
+};
+
+ImageAsItRuns ReadImageAsItRuns(const ReadOnlyFile& file, int layout) {
+    ImageAsItRuns image;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint64_t position = 0;
+    image.size = ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i, ++position) {
+            if (position >= 0x200) (position % 2 == 0 ? high : low) += bytes[i];
+            if (bytes[i] == image.lastValue) {
+                ++image.lastRun;
             } else {
-                value = bytes[i];
-                run = 1;
+                image.lastValue = bytes[i];
+                image.lastRun = 1;
             }
         }
     });
-    if (value < 0 || run < 256) return {};
+    image.sum = static_cast<std::uint16_t>((high << 8) + low);
+    return image;
+}
+
+// How the image ends: a run of one byte value at its end, from where.
+std::string Padding(const ImageAsItRuns& image) {
+    if (image.lastValue < 0 || image.lastRun < 256) return {};
     return Format("the program is followed by %s bytes of 0x%02X from ROM offset 0x%llX to the end",
-                  Grouped(run).c_str(), value, static_cast<unsigned long long>(size - run));
+                  Grouped(image.lastRun).c_str(), image.lastValue,
+                  static_cast<unsigned long long>(image.size - image.lastRun));
 }
 
 class Builder {
@@ -166,8 +189,30 @@ public:
         }
         return field;
     }
-    static void Fault(HeaderField& field, std::string problem, std::string fix, bool blocking = false) {
-        field.faults.push_back({std::move(problem), std::move(fix), blocking});
+    static void Fault(HeaderField& field, std::string problem, std::string fix, bool blocking = false,
+                      std::vector<ByteWrite> writes = {}) {
+        field.faults.push_back({std::move(problem), std::move(fix), blocking, std::move(writes)});
+    }
+    // The file runs that ROM bytes written at `romOffset` fill, in file order.
+    std::vector<ByteWrite> Writes(const std::vector<unsigned char>& bytes, std::uint32_t romOffset) const {
+        std::vector<std::pair<std::uint64_t, unsigned char>> placed;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            placed.emplace_back(FileOffsetOf(romOffset + static_cast<std::uint32_t>(i), layout_, file_.Length()), bytes[i]);
+        }
+        std::sort(placed.begin(), placed.end());
+        std::vector<ByteWrite> writes;
+        for (const auto& [offset, byte] : placed) {
+            if (writes.empty() || writes.back().fileOffset + writes.back().bytes.size() != offset) {
+                writes.push_back({offset, {}});
+            }
+            writes.back().bytes.push_back(byte);
+        }
+        return writes;
+    }
+    // A fault whose fix writes `bytes` at `romOffset`, said and done alike.
+    void WriteFault(HeaderField& field, std::string problem, const std::vector<unsigned char>& bytes,
+                    std::uint32_t romOffset, const std::string& note = {}, bool blocking = false) const {
+        Fault(field, std::move(problem), Write(bytes, romOffset, note), blocking, Writes(bytes, romOffset));
     }
     const unsigned char* At(std::uint32_t romOffset) const { return bytes_ + (romOffset - 0x100); }
     std::string Write(const std::vector<unsigned char>& bytes, std::uint32_t romOffset,
@@ -225,13 +270,21 @@ bool HeaderExplanation::Blocked() const {
 }
 
 HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& name, int layout, const RomHeader& header,
-                                const InfoRow& row, std::uint16_t computed) {
+                                const InfoRow& row, std::uint16_t columnSum) {
     HeaderExplanation out;
     out.file = name;
     out.layout = RomLayoutText(layout);
     out.fileSize = file.Length();
     const bool added = HasAddedHeader(layout);
-    out.romSize = added && out.fileSize >= kAddedHeaderSize ? out.fileSize - kAddedHeaderSize : out.fileSize;
+    const ImageAsItRuns image = ReadImageAsItRuns(file, layout);
+    out.romSize = image.size;
+    const std::uint64_t data = added && out.fileSize >= kAddedHeaderSize ? out.fileSize - kAddedHeaderSize : out.fileSize;
+    if (data > image.size) {
+        out.sizeNote = IsSplit(layout) && (layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader)
+                           ? "the file's last " + BytesText(data - image.size) +
+                                 " are not a whole 16 KiB SMD block and are not part of the image"
+                           : "the file's last byte lies outside both MD halves and is not part of the image";
+    }
     const std::uint64_t at = FileOffsetOf(0x100, layout, out.fileSize);
     switch (layout) {
         case kLayoutBinNoHeader:
@@ -257,7 +310,7 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                                     added ? ", after a 512-byte copier header" : "");
             break;
     }
-    out.padding = Padding(file, layout);
+    out.padding = Padding(image);
 
     Builder b(file, layout, header);
     HeaderField& system = b.Field("SEGA_ID", 0x100, 16, row.SEGA_ID, true);
@@ -265,10 +318,15 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     // or " SEGA" at 0x101; Tavrel finds a header by "SEGA" further on too.
     const unsigned char* id = b.At(0x100);
     if (std::memcmp(id, "SEGA", 4) != 0 && !(id[0] == ' ' && std::memcmp(id + 1, "SEGA", 4) == 0)) {
-        Builder::Fault(system,
-                       "the console's boot ROM looks for \"SEGA\" at ROM offset 0x100 (or \" SEGA\" at 0x101) and "
-                       "finds " + QuotedText(id, 5) + ": a console with that check does not start the game",
-                       b.Write({'S', 'E', 'G', 'A'}, 0x100, "\"SEGA\""), true);
+        // The whole field, as the console's own cartridges have it.
+        const bool genesis = std::search(id, id + 16, "GENESIS", "GENESIS" + 7, [](unsigned char x, char y) {
+                                 return std::toupper(x) == y;
+                             }) != id + 16;
+        const char* text = genesis ? "SEGA GENESIS    " : "SEGA MEGA DRIVE ";
+        b.WriteFault(system,
+                     "the console's boot ROM looks for \"SEGA\" at ROM offset 0x100 (or \" SEGA\" at 0x101) and "
+                     "finds " + QuotedText(id, 5) + ": a console with that check does not start the game",
+                     std::vector<unsigned char>(text, text + 16), 0x100, "\"" + std::string(text, 15) + " \"", true);
     }
     b.Field("Copyright", 0x110, 16, row.Copyright, true);
     b.Field("CartnameJ", 0x120, 48, row.CartnameJ, true);
@@ -276,8 +334,7 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
 
     HeaderField& product = b.Field("Product", 0x180, 2, row.Product, true);
     if (std::strstr(row.Product, "(Unkonw)") != nullptr) {
-        Builder::Fault(product, "the product type is none that the list knows",
-                       b.Write({'G', 'M'}, 0x180, "\"GM\", a game"));
+        b.WriteFault(product, "the product type is none that the list knows", {'G', 'M'}, 0x180, "\"GM\", a game");
     }
     HeaderField& code = b.Field("CartCode", 0x183, 11, row.CartCode, true);
     if (IsPlaceholderSerial(row.CartCode)) {
@@ -289,13 +346,31 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
 
     const unsigned stored = header.checksum[0] * 256u + header.checksum[1];
     HeaderField& sum = b.Field("CheckSum", 0x18E, 2, row.CheckSum, false);
-    if (stored != computed) {
-        Builder::Fault(sum,
-                       Format("stored 0x%04X, computed 0x%04X (the sum of the 16-bit words from ROM offset 0x200 to "
-                              "the end)",
-                              stored, unsigned{computed}),
-                       b.Write({static_cast<unsigned char>(computed >> 8), static_cast<unsigned char>(computed)}, 0x18E),
-                       true);
+    // The column's rule and the console's differ where the column sums only
+    // whole 16 KiB stretches (SMD and MD layouts) or leaves a lone last
+    // byte out; the page judges by the console's.
+    const std::string columnRule =
+        IsSplit(layout) ? "in this layout sums only whole 16 KiB stretches" : "leaves a lone last byte out";
+    if (stored != image.sum) {
+        std::string problem = Format("stored 0x%04X, computed 0x%04X (the sum of the 16-bit words from ROM offset "
+                                     "0x200 to the end of the image as it runs)",
+                                     stored, unsigned{image.sum});
+        if (columnSum != image.sum) {
+            problem += Format("; the CheckSum column, which %s, computes 0x%04X: the fix follows the image as the "
+                              "console and the game sum it",
+                              columnRule.c_str(), unsigned{columnSum});
+        }
+        b.WriteFault(sum, problem, {static_cast<unsigned char>(image.sum >> 8), static_cast<unsigned char>(image.sum)},
+                     0x18E, {}, true);
+    } else if (columnSum != image.sum) {
+        sum.notes.push_back(Format("the stored checksum is the console's (the image as it runs sums to 0x%04X); the "
+                                   "CheckSum column, which %s, computes 0x%04X and reads Bad",
+                                   unsigned{image.sum}, columnRule.c_str(), unsigned{columnSum}));
+    }
+    if (image.size % 2 != 0 && image.size > 0x200) {
+        sum.notes.push_back(Format("the image is an odd size: its last byte, at ROM offset 0x%llX, is summed as the "
+                                   "high byte of a word whose low byte is 0x00, as once padded with one 0x00 byte",
+                                   static_cast<unsigned long long>(image.size - 1)));
     }
 
     HeaderField& devices = b.Field("SupDevice", 0x190, 16, row.SupDevice, true);
@@ -309,18 +384,34 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     HeaderField& rom = b.Field("ROMSize", 0x1A0, 8, row.ROMSize, false);
     rom.text = Format("start 0x%08X, end 0x%08X", romStart, romEnd);
     if (romStart != 0) {
-        Builder::Fault(rom, Format("the ROM start is 0x%08X; a cartridge's ROM starts at 0", romStart),
-                       b.Write(BytesOf(0), 0x1A0), true);
+        b.WriteFault(rom, Format("the ROM start is 0x%08X; a cartridge's ROM starts at 0", romStart), BytesOf(0), 0x1A0,
+                     {}, true);
     }
-    // As the ROMSize column compares: in 32 bits, against the file less its
-    // copier header.
-    const std::uint32_t declared = romEnd - romStart + 1u;
-    if (out.fileSize <= 0xFFFFFFFFu && declared != static_cast<std::uint32_t>(out.romSize)) {
-        const std::uint32_t end = static_cast<std::uint32_t>(out.romSize) - 1u;
+    // Each bound judged on its own, against the image as it runs, so that
+    // one round of fixes mends both. An odd-sized image is judged as padded
+    // to a whole word, as a cartridge holds it.
+    const std::uint64_t evenSize = image.size + image.size % 2;
+    if (image.size % 2 != 0) {
+        const std::vector<unsigned char> zero{0};
         Builder::Fault(rom,
-                       Format("ROM end 0x%08X declares %s bytes; this image holds %s", romEnd,
-                              Grouped(declared).c_str(), Grouped(out.romSize).c_str()),
-                       b.Write(BytesOf(end), 0x1A4, Format("0x%08X, the image's last byte", end)), true);
+                       Format("the image is %s, an odd size: a cartridge holds whole 16-bit words, and the console "
+                              "reads a word at its last address",
+                              BytesText(image.size).c_str()),
+                       Format("append one byte 00 at file offset 0x%llX, which makes the image %s",
+                              static_cast<unsigned long long>(out.fileSize), BytesText(evenSize).c_str()),
+                       false, {{out.fileSize, zero}});
+    }
+    if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1) {
+        const auto end = static_cast<std::uint32_t>(evenSize - 1);
+        std::string problem = Format("the ROM end is 0x%08X; the image's last byte is at 0x%X", romEnd, end);
+        if (image.size % 2 != 0) problem += " once it is padded to an even size";
+        if (romEnd > end) {
+            problem += Format(" (the header declares %s more than the image holds)",
+                              BytesText(std::uint64_t{romEnd} - end).c_str());
+        } else {
+            problem += Format(" (the header leaves the last %s out)", BytesText(std::uint64_t{end} - romEnd).c_str());
+        }
+        b.WriteFault(rom, problem, BytesOf(end), 0x1A4, Format("0x%08X, the image's last byte", end), true);
     }
 
     const std::uint32_t ramStart = BigEndian(b.At(0x1A8));
@@ -328,11 +419,11 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     HeaderField& ram = b.Field("RAMSize", 0x1A8, 8, row.RAMSize, false);
     ram.text = Format("start 0x%08X, end 0x%08X", ramStart, ramEnd);
     if (ramStart < 0x00FF0000 || ramEnd > 0x00FFFFFF || ramStart > ramEnd) {
-        Builder::Fault(ram,
-                       Format("the RAM range 0x%08X to 0x%08X is not within the console's work RAM, 0x00FF0000 to "
-                              "0x00FFFFFF",
-                              ramStart, ramEnd),
-                       b.Write({0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 0x1A8));
+        b.WriteFault(ram,
+                     Format("the RAM range 0x%08X to 0x%08X is not within the console's work RAM, 0x00FF0000 to "
+                            "0x00FFFFFF",
+                            ramStart, ramEnd),
+                     {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 0x1A8);
     }
 
     HeaderField& sram = b.Field("SRAMInfo", 0x1B0, 12, std::string(row.SRAMInfo) + (row.SRAMSize[0] != 0 ? " " : "") +
@@ -340,8 +431,12 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     const unsigned char* tag = b.At(0x1B0);
     const bool blank = AllOf(tag, 12, ' ') || AllOf(tag, 12, 0) || AllOf(tag, 2, ' ') || AllOf(tag, 2, 0);
     if (!blank && !(tag[0] == 'R' && tag[1] == 'A')) {
+        // The block is whole or nothing: "RA" alone over a block that is
+        // something else leaves a type and range the console would trust.
         Builder::Fault(sram, "the SRAM block starts with " + QuotedText(tag, 2) + " (" + HexBytes(tag, 2) + "), not \"RA\"",
-                       b.Write({'R', 'A'}, 0x1B0, "\"RA\"") + " for a cartridge with SRAM, or spaces (20 20) for none");
+                       b.Write({'R', 'A', 0xF8, 0x20, 0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF}, 0x1B0,
+                               "\"RA\", battery-backed SRAM on odd addresses, 8 KiB from 0x200001") +
+                           " for a cartridge with SRAM, or 12 spaces (20) there for none");
     } else if (!blank) {
         const unsigned char type = tag[2];
         const std::uint32_t sramStart = BigEndian(b.At(0x1B4));
@@ -352,7 +447,7 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                            b.Write({0xF8}, 0x1B2) + " for battery-backed SRAM on odd addresses, as most games have");
         }
         if (tag[3] != 0x20) {
-            Builder::Fault(sram, Format("the byte after the SRAM type is 0x%02X, not 0x20", tag[3]), b.Write({0x20}, 0x1B3));
+            b.WriteFault(sram, Format("the byte after the SRAM type is 0x%02X, not 0x20", tag[3]), {0x20}, 0x1B3);
         }
         if (sramStart < 0x00200000 || sramEnd > 0x003FFFFF || sramStart > sramEnd) {
             Builder::Fault(sram,
@@ -367,7 +462,8 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     const unsigned char* modemBytes = b.At(0x1BC);
     if (!AllOf(modemBytes, 12, ' ') && !AllOf(modemBytes, 12, 0) && !(modemBytes[0] == 'M' && modemBytes[1] == 'O')) {
         Builder::Fault(modem, "the modem field is neither spaces nor \"MO\" followed by the maker and version",
-                       "write 12 spaces (20) at ROM offset 0x1BC unless the game uses the modem");
+                       "unless the game uses the modem, " + b.Write(std::vector<unsigned char>(12, ' '), 0x1BC, "12 spaces"),
+                       false, b.Writes(std::vector<unsigned char>(12, ' '), 0x1BC));
     }
     b.Field("MEMO", 0x1C8, 40, row.MEMO, true);
     HeaderField& regions = b.Field("Country", 0x1F0, 16, row.Country, true);
@@ -387,7 +483,10 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                           "\"), not a cartridge's: its fields past the system text are the disc's, so no cartridge "
                           "checksum, ROM range or other cartridge fault applies, and the fields below are only "
                           "what the list reads there";
-        for (HeaderField& field : out.fields) field.faults.clear();
+        for (HeaderField& field : out.fields) {
+            field.faults.clear();
+            field.notes.clear();
+        }
         break;
     }
     return out;
@@ -407,15 +506,10 @@ bool ExplainImage(const ReadOnlyFile& file, const std::string& name, HeaderExpla
     return true;
 }
 
-bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string* error) {
+bool WithRowImage(const std::string& path, const std::function<bool(const ReadOnlyFile&)>& use, std::string* error) {
     const auto regular = [](const std::string& name) {
         struct stat st {};
         return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    };
-    const auto explain = [&](const ReadOnlyFile& file, const std::string& name) {
-        if (ExplainImage(file, name, out)) return true;
-        *error = "no cartridge header";
-        return false;
     };
     if (regular(path)) {
         const ReadOnlyFile file(path.c_str());
@@ -423,7 +517,7 @@ bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string
             *error = std::strerror(file.OpenError());
             return false;
         }
-        return explain(file, path);
+        return use(file);
     }
     // An archive's member: the archive is the longest start before a "#"
     // that is a file (member names may hold "#" too).
@@ -432,20 +526,31 @@ bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string
         if (!regular(archivePath)) continue;
         const ReadOnlyFile archive(archivePath.c_str());
         bool found = false;
-        bool explained = false;
+        bool used = false;
         ArchiveCallbacks callbacks;
         callbacks.member = [&](const std::string& member, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
             if (found || MemberRowName(archivePath, member) != path) return;
             found = true;
             const ReadOnlyFile inside(std::move(bytes), size);
-            explained = explain(inside, path);
+            used = use(inside);
         };
         callbacks.problem = [](const std::string&, bool, const std::string&) {};
         callbacks.stopped = [&] { return found; };
-        if (archive.IsOpen() && ReadArchive(archive, archivePath, callbacks) && found) return explained;
+        if (archive.IsOpen() && ReadArchive(archive, archivePath, callbacks) && found) return used;
     }
     *error = std::strerror(ENOENT);
     return false;
+}
+
+bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string* error) {
+    return WithRowImage(
+        path,
+        [&](const ReadOnlyFile& file) {
+            if (ExplainImage(file, path, out)) return true;
+            *error = "no cartridge header";
+            return false;
+        },
+        error);
 }
 
 std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file) {
@@ -473,10 +578,21 @@ std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file) {
     return lines;
 }
 
+void ApplyFixes(const HeaderExplanation& explanation, std::vector<unsigned char>* bytes) {
+    for (const auto& [field, fault] : explanation.Faults()) {
+        for (const ByteWrite& write : fault->writes) {
+            const std::uint64_t end = write.fileOffset + write.bytes.size();
+            if (end > bytes->size()) bytes->resize(static_cast<std::size_t>(end), 0);
+            std::copy(write.bytes.begin(), write.bytes.end(), bytes->begin() + static_cast<std::ptrdiff_t>(write.fileOffset));
+        }
+    }
+}
+
 std::string ExplanationText(const HeaderExplanation& e) {
     std::string text = e.file + "\n";
     text += "  Layout     " + e.layout + ": " + e.identified + "\n";
-    text += "  Sizes      file " + Grouped(e.fileSize) + " bytes; ROM image " + Grouped(e.romSize) + " bytes\n";
+    text += "  Sizes      file " + Grouped(e.fileSize) + " bytes; ROM image " + Grouped(e.romSize) + " bytes as it runs" +
+            (e.sizeNote.empty() ? "" : " (" + e.sizeNote + ")") + "\n";
     if (!e.padding.empty()) text += "  Padding    " + e.padding + "\n";
     for (const HeaderField& field : e.fields) {
         text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) + field.where +
@@ -487,6 +603,7 @@ std::string ExplanationText(const HeaderExplanation& e) {
         // terminal raw.
         if (!field.text.empty()) text += "    text     " + EscapeTsv(field.text) + "\n";
         text += "    column   " + EscapeTsv(CodePage932ToUtf8(field.column)) + "\n";
+        for (const std::string& note : field.notes) text += "    note     " + note + "\n";
         for (const HeaderFault& fault : field.faults) {
             text += "    fault    " + fault.problem + "\n";
             text += "    fix      " + fault.fix + "\n";
@@ -495,10 +612,13 @@ std::string ExplanationText(const HeaderExplanation& e) {
     const auto faults = e.Faults();
     std::size_t blocking = 0;
     for (const auto& [field, fault] : faults) blocking += fault->blocking;
+    std::size_t written = 0;
+    for (const auto& [field, fault] : faults) written += !fault->writes.empty();
     text += faults.empty() ? "\n  No faults.\n"
                            : Format("\n  %zu fault%s, %zu of them in the system name, the checksum or the ROM range "
-                                    "(what --check stops on).\n",
-                                    faults.size(), faults.size() == 1 ? "" : "s", blocking);
+                                    "(what --check stops on); --fix-to writes the fixes of %zu, the others need your "
+                                    "choice.\n",
+                                    faults.size(), faults.size() == 1 ? "" : "s", blocking, written);
     return text;
 }
 
@@ -511,17 +631,27 @@ std::string ExplanationJson(const HeaderExplanation& e) {
     };
     std::string json = "{\"file\":" + string(e.file) + ",\"layout\":" + string(e.layout) +
                        ",\"identified\":" + string(e.identified) + ",\"fileSize\":" + std::to_string(e.fileSize) +
-                       ",\"romSize\":" + std::to_string(e.romSize) + ",\"padding\":" + string(e.padding) + ",\"fields\":[";
+                       ",\"romSize\":" + std::to_string(e.romSize) + ",\"sizeNote\":" + string(e.sizeNote) +
+                       ",\"padding\":" + string(e.padding) + ",\"fields\":[";
     for (std::size_t i = 0; i < e.fields.size(); ++i) {
         const HeaderField& field = e.fields[i];
         json += (i == 0 ? "{" : ",{") + std::string("\"name\":") + string(field.name) +
                 ",\"romOffset\":" + std::to_string(field.romOffset) + ",\"size\":" + std::to_string(field.size) +
                 ",\"where\":" + string(field.where) + ",\"bytes\":" + string(field.hex) + ",\"text\":" + string(field.text) +
-                ",\"column\":" + string(CodePage932ToUtf8(field.column)) + ",\"faults\":[";
+                ",\"column\":" + string(CodePage932ToUtf8(field.column)) + ",\"notes\":[";
+        for (std::size_t k = 0; k < field.notes.size(); ++k) json += (k == 0 ? "" : ",") + string(field.notes[k]);
+        json += "],\"faults\":[";
         for (std::size_t k = 0; k < field.faults.size(); ++k) {
             const HeaderFault& fault = field.faults[k];
             json += (k == 0 ? "{" : ",{") + std::string("\"problem\":") + string(fault.problem) +
-                    ",\"fix\":" + string(fault.fix) + ",\"blocking\":" + (fault.blocking ? "true" : "false") + "}";
+                    ",\"fix\":" + string(fault.fix) + ",\"blocking\":" + (fault.blocking ? "true" : "false") +
+                    ",\"writes\":[";
+            for (std::size_t w = 0; w < fault.writes.size(); ++w) {
+                const ByteWrite& write = fault.writes[w];
+                json += (w == 0 ? "{" : ",{") + std::string("\"fileOffset\":") + std::to_string(write.fileOffset) +
+                        ",\"bytes\":\"" + HexBytes(write.bytes.data(), write.bytes.size()) + "\"}";
+            }
+            json += "]}";
         }
         json += "]}";
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,22 @@ namespace tavrel {
 
 class ReadOnlyFile;
 
+// Bytes a fix writes, where they lie in the file in the image's own layout;
+// an offset equal to the file's size appends them.
+struct ByteWrite {
+    std::uint64_t fileOffset = 0;
+    std::vector<unsigned char> bytes;
+};
+
 struct HeaderFault {
     std::string problem;
     std::string fix;
-    // A fault a build should stop on (--check): the checksum, the ROM range
-    // against the image.
+    // A fault a build should stop on (--check): the system name, the
+    // checksum, the ROM range against the image.
     bool blocking = false;
+    // What the fix writes, in file order; empty where the fix needs the
+    // developer's choice (a serial, a region, an SRAM type).
+    std::vector<ByteWrite> writes;
 };
 
 struct HeaderField {
@@ -32,6 +43,7 @@ struct HeaderField {
     std::string text;          // as text, where it is text (code page 932, as UTF-8)
     std::string column;        // what the list shows for it
     std::vector<HeaderFault> faults;
+    std::vector<std::string> notes;  // what the reader should know that is no fault
 };
 
 struct HeaderExplanation {
@@ -39,7 +51,8 @@ struct HeaderExplanation {
     std::string layout;        // the Format column's text
     std::string identified;    // what identified the layout, in words
     std::uint64_t fileSize = 0;
-    std::uint64_t romSize = 0;  // the image as the header's range is checked against
+    std::uint64_t romSize = 0;  // the image as it runs: what the ROM range and the checksum are judged by
+    std::string sizeNote;      // bytes of the file that are not part of the image; "" for none
     std::string padding;       // how the image ends, where it is padded; "" otherwise
     std::vector<HeaderField> fields;
 
@@ -49,10 +62,17 @@ struct HeaderExplanation {
 };
 
 // The explanation of an image whose header was located in `layout`;
-// `row` is the row BuildInfoRow made of it, `computed` the checksum that
-// row's pass computed.
+// `row` is the row BuildInfoRow made of it, `columnSum` the checksum that
+// row's pass computed (the CheckSum column's rule). The page's own checksum
+// is the console's: the words from ROM offset 0x200 to the end of the image
+// as it runs, whatever the layout.
 HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& name, int layout, const RomHeader& header,
-                                const InfoRow& row, std::uint16_t computed);
+                                const InfoRow& row, std::uint16_t columnSum);
+
+// Opens the image a row names (a file, or "ARCHIVE#MEMBER") and hands it to
+// `use`, returning what it returns; false with the reason in `error` when it
+// cannot be read.
+bool WithRowImage(const std::string& path, const std::function<bool(const ReadOnlyFile&)>& use, std::string* error);
 
 // Locates the header of the image `file` holds, makes its row and explains
 // it; false when it holds no cartridge header.
@@ -68,6 +88,11 @@ std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file);
 // The ROM byte `romOffset` of an image in `layout` lies at this file offset
 // (a file of `fileLength` bytes).
 std::uint64_t FileOffsetOf(std::uint32_t romOffset, int layout, std::uint64_t fileLength);
+
+// The file's bytes with every fix that writes bytes applied (an odd-sized
+// image padded by one byte); the faults whose fix needs the developer's
+// choice are left as they stand. `bytes` holds the whole file.
+void ApplyFixes(const HeaderExplanation& explanation, std::vector<unsigned char>* bytes);
 
 // The explanation as a page a person reads, and as one JSON object.
 std::string ExplanationText(const HeaderExplanation& explanation);

@@ -78,13 +78,14 @@ TEST(HeaderExplanation, EachFaultWithItsFixInEveryLayout) {
     {
         HeaderFields f;
         f.romEnd = kSize;  // the common off-by-one: the size, not the last byte
-        cases.push_back({"ROM end off by one", f, "ROMSize", "ROM end 0x00020000 declares 131,073 bytes; this image holds 131,072",
+        cases.push_back({"ROM end off by one", f, "ROMSize",
+                         "the ROM end is 0x00020000; the image's last byte is at 0x1FFFF (the header declares 1 byte "
+                         "more than the image holds)",
                          "write 00 01 FF FF (0x0001FFFF, the image's last byte) at ROM offset 0x1A4", true});
     }
     {
         HeaderFields f;
         f.romStart = 0x200;
-        f.romEnd = kSize - 1 + 0x200;
         cases.push_back({"ROM start not 0", f, "ROMSize", "the ROM start is 0x00000200", "write 00 00 00 00 at ROM offset 0x1A0",
                          true});
     }
@@ -92,7 +93,7 @@ TEST(HeaderExplanation, EachFaultWithItsFixInEveryLayout) {
         HeaderFields f;
         f.sramTag = "XY";
         cases.push_back({"SRAM without RA", f, "SRAMInfo", "the SRAM block starts with \"XY\" (58 59), not \"RA\"",
-                         "write 52 41 (\"RA\") at ROM offset 0x1B0", false});
+                         "write 52 41 F8 20 00 20 00 01 00 20 3F FF (\"RA\", battery-backed SRAM", false});
     }
     {
         HeaderFields f;
@@ -233,8 +234,8 @@ TEST_F(ExplainCommand, CheckStopsABuildOnItsFaults) {
     std::snprintf(sum, sizeof sum, "CheckSum: stored 0x0000, computed 0x%04X", computed);
     for (const std::string& name : {badPath, zip + "#inside.bin"}) {
         EXPECT_NE(faults.err.find(name + ": " + sum), std::string::npos) << faults.err;
-        EXPECT_NE(faults.err.find(name + ": ROMSize: ROM end 0x00020000 declares 131,073 bytes; this image holds 131,072; "
-                                         "fix: write 00 01 FF FF"),
+        EXPECT_NE(faults.err.find(name + ": ROMSize: the ROM end is 0x00020000; the image's last byte is at 0x1FFFF (the "
+                                         "header declares 1 byte more than the image holds); fix: write 00 01 FF FF"),
                   std::string::npos)
             << faults.err;
     }

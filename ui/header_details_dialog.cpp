@@ -31,9 +31,10 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
     };
     QString page = PathToText(e.file) + QLatin1Char('\n');
     page += line(tr("Layout"), Utf8(e.layout) + QStringLiteral(": ") + Utf8(e.identified));
-    page += line(tr("Sizes"), tr("file %1 bytes; ROM image %2 bytes")
-                                  .arg(locale.toString(static_cast<qulonglong>(e.fileSize)),
-                                       locale.toString(static_cast<qulonglong>(e.romSize))));
+    page += line(tr("Sizes"), tr("file %1 bytes; ROM image %2 bytes as it runs")
+                                      .arg(locale.toString(static_cast<qulonglong>(e.fileSize)),
+                                           locale.toString(static_cast<qulonglong>(e.romSize))) +
+                                  (e.sizeNote.empty() ? QString() : QStringLiteral(" (") + Utf8(e.sizeNote) + u')'));
     if (!e.padding.empty()) page += line(tr("Padding"), Utf8(e.padding));
     int faults = 0;
     for (const HeaderField& field : e.fields) {
@@ -47,6 +48,7 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
         // 0 bytes and control bytes shown escaped, as the report tool shows them.
         if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), Utf8(EscapeTsv(field.text)));
         page += QStringLiteral("  ") + line(tr("column"), Utf8(EscapeTsv(CodePage932ToUtf8(field.column))));
+        for (const std::string& note : field.notes) page += QStringLiteral("  ") + line(tr("note"), Utf8(note));
         for (const HeaderFault& fault : field.faults) {
             page += QStringLiteral("  ") + line(tr("fault"), Utf8(fault.problem));
             page += QStringLiteral("  ") + line(tr("fix"), Utf8(fault.fix));

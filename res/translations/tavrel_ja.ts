@@ -248,10 +248,6 @@
         <translation>サイズ</translation>
     </message>
     <message>
-        <source>file %1 bytes; ROM image %2 bytes</source>
-        <translation>ファイル %1 バイト、ROMイメージ %2 バイト</translation>
-    </message>
-    <message>
         <source>Padding</source>
         <translation>埋め草</translation>
     </message>
@@ -290,6 +286,14 @@
     <message>
         <source>Header of %1</source>
         <translation>%1 のヘッダ</translation>
+    </message>
+    <message>
+        <source>file %1 bytes; ROM image %2 bytes as it runs</source>
+        <translation>ファイル %1 バイト、実行時のROMイメージ %2 バイト</translation>
+    </message>
+    <message>
+        <source>note</source>
+        <translation>注記</translation>
     </message>
 </context>
 <context>
