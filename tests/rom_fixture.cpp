@@ -106,6 +106,41 @@ Bytes EncodeLayout(const Bytes& rom, int layout, std::uint8_t filler) {
     return out;
 }
 
+Bytes DecodeLayout(const Bytes& file, int layout) {
+    const bool added = layout == 2 || layout == 4 || layout == 5;
+    const std::size_t base = added ? 512 : 0;
+    if (file.size() < base) return {};
+    const Bytes data(file.begin() + static_cast<std::ptrdiff_t>(base), file.end());
+    Bytes rom;
+    switch (layout) {
+        case 1:
+        case 4:
+            return data;
+        case 2:
+        case 6:
+            rom.resize(data.size() / 0x4000 * 0x4000);
+            for (std::size_t b = 0; b < rom.size(); b += 0x4000) {
+                for (std::size_t k = 0; k < 0x2000; ++k) {
+                    rom[b + 2 * k + 1] = data[b + k];
+                    rom[b + 2 * k] = data[b + 0x2000 + k];
+                }
+            }
+            return rom;
+        case 3:
+        case 5: {
+            const std::size_t half = data.size() / 2;
+            rom.resize(2 * half);
+            for (std::size_t k = 0; k < half; ++k) {
+                rom[2 * k + 1] = data[k];
+                rom[2 * k] = data[half + k];
+            }
+            return rom;
+        }
+        default:
+            throw std::invalid_argument("unknown layout");
+    }
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

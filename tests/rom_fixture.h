@@ -51,6 +51,11 @@ std::uint16_t RomWordSum(const Bytes& rom, std::size_t end);
 // is filled with `filler`.
 Bytes EncodeLayout(const Bytes& rom, int layout, std::uint8_t filler = 0);
 
+// The ROM a file in `layout` holds, the other way round: the copier header
+// dropped, SMD blocks (whole ones) and MD halves (all of both) put back in
+// byte order.
+Bytes DecodeLayout(const Bytes& file, int layout);
+
 // Bytes as lower-case hex digits, as DATs write SHA-1s.
 std::string Hex(const unsigned char* bytes, std::size_t count);
 

@@ -1,0 +1,111 @@
+#include "report/fix_command.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "analysis/diagnostics.h"
+#include "analysis/read_only_file.h"
+#include "common/header_explanation.h"
+#include "common/report_writer.h"
+
+namespace tavrel {
+
+namespace {
+
+// Larger than any cartridge: a file this size is no image to correct in memory.
+constexpr std::uint64_t kLargestImage = 1ull << 30;
+
+int Fail(const std::string& where, const std::string& reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tavrel-report: %s: %s\n", QuoteName(where).c_str(), reason.c_str());
+    return 1;
+}
+
+// Writes `bytes` to a new file `path`; false with errno's reason when it
+// exists or cannot be written whole (a part written is removed).
+bool WriteNewFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string* error) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        *error = errno == EEXIST ? "a file of that name is there already; Tavrel never writes over a file"
+                                 : std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    const int writeError = done == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
+    const bool closed = ::close(descriptor) == 0;
+    if (writeError != 0 || !closed) {
+        *error = std::strerror(writeError != 0 ? writeError : errno);
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int FixToFile(const std::string& image, const std::string& target) {
+    HeaderExplanation explanation;
+    std::vector<unsigned char> bytes;
+    std::string error;
+    const bool read = WithRowImage(
+        image,
+        [&](const ReadOnlyFile& file) {
+            if (!ExplainImage(file, image, &explanation)) {
+                error = "no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts";
+                return false;
+            }
+            if (file.Length() > kLargestImage) {
+                error = "larger than 1 GiB: no cartridge image to correct";
+                return false;
+            }
+            bytes.resize(static_cast<std::size_t>(file.Length()));
+            if (file.ReadAt(0, bytes.data(), bytes.size()) != static_cast<std::int64_t>(bytes.size())) {
+                error = "cannot be read whole";
+                return false;
+            }
+            return true;
+        },
+        &error);
+    if (!read) return Fail(image, error);
+
+    std::size_t fixes = 0;
+    for (const auto& [field, fault] : explanation.Faults()) fixes += !fault->writes.empty();
+    for (const auto& [field, fault] : explanation.Faults()) {
+        std::printf("%s %s: %s\n", fault->writes.empty() ? "left " : "fixed", field->name.c_str(),
+                    fault->problem.c_str());
+        if (fault->writes.empty()) std::printf("       needs your choice: %s\n", fault->fix.c_str());
+    }
+    if (fixes == 0) {
+        std::printf("%s: nothing to fix%s; nothing written\n", image.c_str(),
+                    explanation.Faults().empty() ? "" : " that Tavrel can write");
+        return 0;
+    }
+    ApplyFixes(explanation, &bytes);
+
+    // The copy is judged again before it is written: a fix that did not
+    // mend what it was for is a fault of Tavrel's, not a file to hand out.
+    HeaderExplanation again;
+    {
+        const ReadOnlyFile copy(bytes.data(), bytes.size());
+        SetDiagnosticStream(nullptr);
+        if (!ExplainImage(copy, target, &again) || again.Blocked()) {
+            return Fail(image, "the corrected copy would still fail --check; nothing written");
+        }
+    }
+    if (!WriteNewFile(target, bytes, &error)) return Fail(target, "not written: " + error);
+    std::printf("wrote %s (%s bytes, %zu fix%s)\n", target.c_str(), GroupedDigits(bytes.size()).c_str(), fixes,
+                fixes == 1 ? "" : "es");
+    return 0;
+}
+
+}  // namespace tavrel

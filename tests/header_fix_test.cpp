@@ -1,0 +1,202 @@
+// Fixes that hold for the image as it runs: in every layout and at odd
+// sizes, the page's fixes (as --fix-to writes them, and as the JSON's
+// "writes" give them) make a copy that passes --check as it is and once
+// converted to a plain image.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "analysis/rom_layout.h"
+#include "tests/process.h"
+#include "tests/rom_fixture.h"
+
+namespace tavrel {
+namespace {
+
+using testing::Bytes;
+using testing::HeaderFields;
+using testing::ProcessResult;
+using testing::TempDir;
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class HeaderFix : public ::testing::Test {
+protected:
+    ProcessResult Report(std::vector<std::string> args) {
+        args.insert(args.begin(), TAVREL_REPORT_PATH);
+        return testing::RunProcess(args);
+    }
+    // The JSON page's writes applied to `bytes`, by hand.
+    static Bytes ApplyJsonWrites(Bytes bytes, const std::string& json) {
+        const std::string offsetKey = "{\"fileOffset\":";
+        const std::string bytesKey = ",\"bytes\":\"";
+        for (std::size_t at = json.find(offsetKey); at != std::string::npos; at = json.find(offsetKey, at + 1)) {
+            std::size_t used = 0;
+            std::size_t offset = std::stoull(json.substr(at + offsetKey.size()), &used);
+            const std::size_t hexStart = at + offsetKey.size() + used + bytesKey.size();
+            EXPECT_EQ(json.compare(at + offsetKey.size() + used, bytesKey.size(), bytesKey), 0) << json.substr(at, 60);
+            const std::string hex = json.substr(hexStart, json.find('"', hexStart) - hexStart);
+            for (std::size_t i = 0; i < hex.size(); i += 3, ++offset) {
+                if (offset >= bytes.size()) bytes.resize(offset + 1, 0);
+                bytes[offset] = static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16));
+            }
+        }
+        return bytes;
+    }
+    TempDir dir;
+};
+
+// Every layout, sizes that are whole 16 KiB stretches and sizes that are
+// not (the column's sum leaves such a tail out in the MD layouts), and an
+// odd-sized plain image: one round of fixes makes a build --check passes.
+TEST_F(HeaderFix, OneRoundOfFixesPassesInEveryLayoutAndSize) {
+    const struct {
+        int layout;
+        std::size_t size;
+    } cases[] = {
+        {kLayoutBinNoHeader, 0x20000},    {kLayoutBinNoHeader, 0x20001},    {kLayoutBinNoHeader, 0x24A02},
+        {kLayoutBinAddedHeader, 0x20000}, {kLayoutBinAddedHeader, 0x24A03}, {kLayoutSmdNoHeader, 0x20000},
+        {kLayoutSmdNoHeader, 0x24000},    {kLayoutSmdAddedHeader, 0x28000}, {kLayoutMdNoHeader, 0x20000},
+        {kLayoutMdNoHeader, 0x26000},     {kLayoutMdNoHeader, 0x24A02},     {kLayoutMdAddedHeader, 0x26000},
+        {kLayoutMdAddedHeader, 0x20A00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("layout " + std::to_string(c.layout) + ", size " + std::to_string(c.size));
+        HeaderFields fields;
+        fields.systemType = "_SEGA MEGA DRIVE";  // found, but fails the console's boot check
+        fields.checksum = 0;
+        fields.romStart = 0x200;                              // both bounds wrong, though
+        fields.romEnd = static_cast<std::uint32_t>(c.size + 0x1FF);  // end - start + 1 is the size
+        fields.ramStart = 0x00FE0000;
+        fields.modemInfo = "junk";
+        fields.productCode = "00000000-00";  // a placeholder: the developer's choice
+        const Bytes rom = testing::MakeRom(c.size, fields, static_cast<std::uint32_t>(c.size));
+        const Bytes file = testing::EncodeLayout(rom, c.layout);
+        const std::string image = dir.Write("image-" + std::to_string(c.layout) + "-" + std::to_string(c.size), file);
+        const std::string fixed = image + ".fixed";
+
+        const ProcessResult before = Report({"--check", image});
+        EXPECT_EQ(before.exitCode, 1);
+        for (const char* fault : {"SEGA_ID:", "CheckSum:", "ROMSize: the ROM start", "ROMSize: the ROM end"}) {
+            EXPECT_NE(before.err.find(fault), std::string::npos) << fault << "\n" << before.err;
+        }
+        const ProcessResult fix = Report({"--fix-to", fixed, image});
+        ASSERT_EQ(fix.exitCode, 0) << fix.err;
+        EXPECT_NE(fix.out.find("left  CartCode: the serial \"00000000-00\" is a placeholder"), std::string::npos)
+            << fix.out;
+        EXPECT_NE(fix.out.find("wrote " + fixed), std::string::npos) << fix.out;
+        EXPECT_EQ(ReadAll(image), file) << "the input is never changed";
+        const Bytes corrected = ReadAll(fixed);
+        EXPECT_EQ(corrected.size(), file.size() + c.size % 2);
+
+        const ProcessResult after = Report({"--check", fixed});
+        EXPECT_EQ(after.exitCode, 0) << after.err;
+        const std::string plain = dir.Write("plain-" + std::to_string(c.layout) + "-" + std::to_string(c.size),
+                                            testing::DecodeLayout(corrected, c.layout));
+        const ProcessResult asPlain = Report({"--check", plain});
+        EXPECT_EQ(asPlain.exitCode, 0) << asPlain.err;
+
+        // The JSON's writes, applied by a script, make the same copy.
+        const ProcessResult json = Report({"--explain", "--format", "json", image});
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        EXPECT_EQ(ApplyJsonWrites(file, json.out), corrected);
+
+        // Once mended, only the developer's choice is left: nothing written.
+        const ProcessResult again = Report({"--fix-to", fixed + ".again", fixed});
+        EXPECT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_NE(again.out.find("nothing to fix that Tavrel can write; nothing written"), std::string::npos)
+            << again.out;
+        EXPECT_FALSE(std::filesystem::exists(fixed + ".again"));
+    }
+}
+
+// The page judges by the image as it runs and says where the CheckSum
+// column's rule differs; an odd size is told how its last byte counts.
+TEST_F(HeaderFix, ThePageSaysWhichSumTheFixFollows) {
+    HeaderFields fields;
+    fields.checksum = 0;
+    const Bytes rom = testing::MakeRom(0x26000, fields, 3);
+    const std::string md = dir.Write("md.bin", testing::EncodeLayout(rom, kLayoutMdNoHeader));
+    const ProcessResult page = Report({"--explain", md});
+    EXPECT_NE(page.out.find("the CheckSum column, which in this layout sums only whole 16 KiB stretches, computes"),
+              std::string::npos)
+        << page.out;
+    char stored[64];
+    std::snprintf(stored, sizeof stored, "computed 0x%04X", testing::RomWordSum(rom, rom.size()));
+    EXPECT_NE(page.out.find(stored), std::string::npos) << page.out;
+    ASSERT_EQ(Report({"--fix-to", md + ".fixed", md}).exitCode, 0);
+    const ProcessResult mended = Report({"--explain", md + ".fixed"});
+    EXPECT_NE(mended.out.find("note     the stored checksum is the console's"), std::string::npos) << mended.out;
+    EXPECT_NE(mended.out.find("No faults."), std::string::npos) << mended.out;
+
+    // 513 bytes: one byte past the header area, summed as a word's high byte.
+    HeaderFields odd;
+    odd.romEnd = 0x201;  // as once padded
+    Bytes small = testing::MakeRom(0x202, odd, 4);
+    small.pop_back();
+    small[0x18E] = small[0x200];  // the lone byte as the high byte, the low byte 0
+    small[0x18F] = 0;
+    const std::string lone = dir.Write("lone.bin", small);
+    const ProcessResult oddPage = Report({"--explain", lone});
+    EXPECT_NE(oddPage.out.find("its last byte, at ROM offset 0x200, is summed as the high byte of a word whose low "
+                               "byte is 0x00"),
+              std::string::npos)
+        << oddPage.out;
+    EXPECT_NE(oddPage.out.find("the image is 513 bytes, an odd size"), std::string::npos) << oddPage.out;
+    EXPECT_NE(oddPage.out.find("append one byte 00 at file offset 0x201, which makes the image 514 bytes"),
+              std::string::npos)
+        << oddPage.out;
+    EXPECT_EQ(oddPage.out.find("ROM end"), std::string::npos) << "0x201 is the padded image's last byte";
+    EXPECT_EQ(Report({"--check", lone}).exitCode, 0);
+
+    // Wording: an end past 4 GiB's reach, one byte short.
+    HeaderFields wrap;
+    wrap.romEnd = 0xFFFFFFFF;
+    const ProcessResult wrapped = Report({"--check", dir.Write("wrap.bin", testing::MakeRom(0x20000, wrap, 5))});
+    EXPECT_NE(wrapped.err.find("the ROM end is 0xFFFFFFFF; the image's last byte is at 0x1FFFF"), std::string::npos)
+        << wrapped.err;
+    EXPECT_EQ(wrapped.err.find("0 bytes"), std::string::npos) << wrapped.err;
+    HeaderFields shortEnd;
+    shortEnd.romEnd = 0x1FFFE;
+    const ProcessResult one = Report({"--check", dir.Write("short.bin", testing::MakeRom(0x20000, shortEnd, 5))});
+    EXPECT_NE(one.err.find("(the header leaves the last 1 byte out)"), std::string::npos) << one.err;
+}
+
+// --fix-to writes a new file or nothing: never over a file, never the
+// input, and not from a file that holds no header.
+TEST_F(HeaderFix, NeverOverAFile) {
+    HeaderFields fields;
+    fields.checksum = 0;
+    const Bytes rom = testing::MakeRom(0x20000, fields, 6);
+    const std::string image = dir.Write("game.bin", rom);
+    const std::string taken = dir.Write("taken.bin", Bytes(10, 'x'));
+    const struct {
+        std::vector<std::string> args;
+        int exit;
+        std::string err;
+    } cases[] = {
+        {{"--fix-to", taken, image}, 1, "a file of that name is there already"},
+        {{"--fix-to", image, image}, 1, "a file of that name is there already"},
+        {{"--fix-to", dir.path().string() + "/out.bin", taken}, 1, "no cartridge header"},
+        {{"--fix-to", dir.path().string() + "/out.bin", image, image}, 2, "--fix-to corrects one image"},
+        {{"--fix-to", dir.path().string() + "/out.bin", "--format", "json", image}, 2, "prints no report"},
+        {{"--fix-to", dir.path().string() + "/out.bin", "--explain", image}, 2, "--fix-to and --explain exclude each other"},
+        {{"--fix-to", dir.path().string() + "/none/out.bin", image}, 1, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = Report(c.args);
+        EXPECT_EQ(result.exitCode, c.exit) << c.err << "\n" << result.err;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(ReadAll(image), rom);
+    EXPECT_EQ(ReadAll(taken), Bytes(10, 'x'));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.bin"));
+}
+
+}  // namespace
+}  // namespace tavrel
