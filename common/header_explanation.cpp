@@ -1,6 +1,7 @@
 #include "common/header_explanation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <sys/stat.h>
@@ -164,10 +165,41 @@ std::string Padding(const ImageAsItRuns& image) {
                   static_cast<unsigned long long>(image.size - image.lastRun));
 }
 
+bool KnownLetter(const CodeName* table, std::size_t count, char letter) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (table[i].code[0] == letter && table[i].code[1] == '\0') return true;
+    }
+    return false;
+}
+
+// The work RAM as the 68000 sees it: its address bus has 24 lines, so the
+// top byte of an address is not decoded (0xFFFF0000 is 0x00FF0000).
+constexpr std::uint32_t Bus(std::uint32_t address) { return address & 0x00FFFFFF; }
+
+// A header whose fields all start one byte late (a byte lost before it, or
+// one inserted at its start): "SEGA" and the work RAM range stand one byte
+// on from where they belong, and not where they belong.
+bool ShiftedByOne(const unsigned char* header) {
+    const auto be = [&](std::size_t at) { return BigEndian(header + at); };
+    const bool ramHere = Bus(be(0xA8)) == 0x00FF0000 && Bus(be(0xAC)) == 0x00FFFFFF;
+    const bool ramLate = Bus(be(0xA9)) == 0x00FF0000 && Bus(be(0xAD)) == 0x00FFFFFF;
+    return std::memcmp(header + 1, "SEGA", 4) == 0 && !ramHere && ramLate;
+}
+
 class Builder {
 public:
-    Builder(const ReadOnlyFile& file, int layout, const RomHeader& header)
-        : file_(file), layout_(layout), bytes_(reinterpret_cast<const unsigned char*>(&header)) {}
+    // The header's bytes as located, and the ROM bytes after it up to
+    // 0x3FF (a 32X image's second header) as the layout holds them.
+    Builder(const ReadOnlyFile& file, int layout, const RomHeader& header) : file_(file), layout_(layout) {
+        std::memcpy(bytes_, &header, sizeof header);
+        for (std::uint32_t rom = 0x200; rom < 0x400; ++rom) {
+            const std::uint64_t at = FileOffsetOf(rom, layout, file.Length());
+            if (at >= file.Length() || file.ReadAt(at, bytes_ + (rom - 0x100), 1) != 1) break;
+            readTo_ = rom + 1;
+        }
+    }
+    // Whether the image holds ROM bytes up to `romEnd` (exclusive).
+    bool Holds(std::uint32_t romEnd) const { return romEnd <= readTo_; }
 
     HeaderField& Field(const char* name, std::uint32_t romOffset, std::uint32_t size, const std::string& column,
                        bool text) {
@@ -225,13 +257,79 @@ public:
 private:
     const ReadOnlyFile& file_;
     int layout_;
-    const unsigned char* bytes_;
+    unsigned char bytes_[0x300] = {};
+    std::uint32_t readTo_ = 0x200;
 };
 
 std::string ListOf(const CodeName* table, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += Format("%s%s (%s)", i == 0 ? "" : ", ", table[i].code, table[i].name);
     return text;
+}
+
+// A 32X image's second header, at ROM offset 0x3C0: its module name, then
+// where the SH-2 program lies in the ROM, where it is copied in the 256 KiB
+// SDRAM (at 0x06000000) and how long it is, the two CPUs' entry points and
+// vector bases.
+void Explain32X(Builder& b, std::uint64_t imageSize, HeaderExplanation* out) {
+    if (!b.Holds(0x3F0) || std::memcmp(b.At(0x3C0), "MARS", 4) != 0) return;
+    out->identified += "; a 32X image: its second header, \"MARS CHECK MODE\" at ROM offset 0x3C0, follows";
+    HeaderField& module = b.Field("32X module", 0x3C0, 16, {}, true);
+    module.hasColumn = false;
+    if (std::memcmp(b.At(0x3C0), "MARS CHECK MODE ", 16) != 0) {
+        b.WriteFault(module, "the 32X module name is not \"MARS CHECK MODE \", which the 32X's security code compares",
+                     std::vector<unsigned char>({'M', 'A', 'R', 'S', ' ', 'C', 'H', 'E', 'C', 'K', ' ', 'M', 'O', 'D', 'E', ' '}),
+                     0x3C0, "\"MARS CHECK MODE \"");
+    }
+    const std::uint32_t source = BigEndian(b.At(0x3D4));
+    const std::uint32_t destination = BigEndian(b.At(0x3D8));
+    const std::uint32_t size = BigEndian(b.At(0x3DC));
+    HeaderField& program = b.Field("32X program", 0x3D4, 12, {}, false);
+    program.hasColumn = false;
+    program.text = Format("ROM offset 0x%08X, to SDRAM offset 0x%08X (address 0x%08X), %s", source, destination,
+                          0x06000000u + destination, BytesText(size).c_str());
+    const std::string where = "write the program's ROM offset, SDRAM offset and size at ROM offset 0x3D4 as the linker "
+                              "places them";
+    if (size == 0) {
+        Builder::Fault(program, "the SH-2 program's size is 0: nothing is copied to SDRAM", where);
+    } else if (std::uint64_t{source} + size > imageSize) {
+        Builder::Fault(program,
+                       Format("the SH-2 program, %s from ROM offset 0x%X, runs past the image's end (its last byte is "
+                              "at 0x%llX)",
+                              BytesText(size).c_str(), source, static_cast<unsigned long long>(imageSize - 1)),
+                       where, true);
+    }
+    if (std::uint64_t{destination} + size > 0x40000) {
+        Builder::Fault(program,
+                       Format("the SH-2 program, %s copied to SDRAM offset 0x%X, does not fit the 256 KiB SDRAM",
+                              BytesText(size).c_str(), destination),
+                       where, true);
+    }
+    // Addresses in SDRAM, cached (0x06...) or through the cache (0x26...).
+    const auto inSdram = [](std::uint32_t address) { return (address & ~0x20000000u) - 0x06000000u < 0x40000u; };
+    const struct {
+        const char* name;
+        std::uint32_t at;
+        const char* first;
+        const char* second;
+    } pairs[] = {{"32X entry points", 0x3E0, "the master SH-2's entry point", "the slave SH-2's entry point"},
+                 {"32X vector bases", 0x3E8, "the master SH-2's vector base", "the slave SH-2's vector base"}};
+    for (const auto& pair : pairs) {
+        const std::uint32_t first = BigEndian(b.At(pair.at));
+        const std::uint32_t second = BigEndian(b.At(pair.at + 4));
+        HeaderField& field = b.Field(pair.name, pair.at, 8, {}, false);
+        field.hasColumn = false;
+        field.text = Format("master 0x%08X, slave 0x%08X", first, second);
+        for (const auto& [what, address] : {std::pair{pair.first, first}, std::pair{pair.second, second}}) {
+            if (!inSdram(address)) {
+                Builder::Fault(field,
+                               Format("%s, 0x%08X, is outside the SDRAM (0x06000000 to 0x0603FFFF, or 0x26000000 to "
+                                      "0x2603FFFF through the cache)",
+                                      what, address),
+                               "write an address in the SDRAM the program is copied to, as the linker places it");
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -374,7 +472,24 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     }
 
     HeaderField& devices = b.Field("SupDevice", 0x190, 16, row.SupDevice, true);
-    if (std::strstr(row.SupDevice, "(Unknown)") != nullptr) {
+    // SGDK's default header ("JD" devices, a placeholder serial or its
+    // sample titles) is written from its rom_head.c on every build: a fix
+    // made in the image is lost at the next build.
+    const unsigned char* deviceBytes = b.At(0x190);
+    const bool sgdk = std::memcmp(deviceBytes, "JD", 2) == 0 &&
+                      (IsPlaceholderSerial(row.CartCode) || std::memcmp(b.At(0x150), "SAMPLE PROGRAM", 14) == 0);
+    if (sgdk) {
+        out.notes.push_back("this header is SGDK's default (\"JD\" devices, a placeholder serial or its sample titles): "
+                            "SGDK writes it from src/boot/rom_head.c on every build, so a lasting fix goes there; its "
+                            "\"D\" device is not counted as a fault");
+    }
+    bool unknownDevice = false;
+    for (std::size_t i = 0; i < 16 && deviceBytes[i] != 0; ++i) {
+        const char letter = static_cast<char>(deviceBytes[i]);
+        if (letter == ' ' || (sgdk && letter == 'D')) continue;
+        if (!KnownLetter(kDeviceLetters, kDeviceLetterCount, letter)) unknownDevice = true;
+    }
+    if (unknownDevice && std::strstr(row.SupDevice, "(Unknown)") != nullptr) {
         Builder::Fault(devices, "a device letter is none that the list knows",
                        "write known letters, padded with spaces: " + ListOf(kDeviceLetters, kDeviceLetterCount));
     }
@@ -401,7 +516,25 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                               static_cast<unsigned long long>(out.fileSize), BytesText(evenSize).c_str()),
                        false, {{out.fileSize, zero}});
     }
-    if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1) {
+    // Without a mapper the console addresses 4 MiB of ROM; "SEGA SSF" asks
+    // for the bank-switching one, whose images declare either their whole
+    // size or the 4 MiB window the console sees.
+    const bool mapper = std::memcmp(b.At(0x100), "SEGA SSF", 8) == 0;
+    constexpr std::uint64_t kWindow = 4u << 20;
+    if (image.size > kWindow && !mapper) {
+        Builder::Fault(rom,
+                       Format("the image is %s: without a mapper the console addresses only 4 MiB of ROM (0x000000 to "
+                              "0x3FFFFF), and the system name does not ask for one",
+                              BytesText(image.size).c_str()),
+                       "keep the program within 4 MiB, or, if the game switches banks with the SSF mapper, write "
+                       "\"SEGA SSF\" at the start of the system name (ROM offset 0x100)");
+    }
+    const bool mapperWindow = mapper && image.size > kWindow && romEnd == kWindow - 1;
+    if (mapperWindow) {
+        rom.notes.push_back("the ROM end 0x003FFFFF is the 4 MiB window the console sees; the SSF mapper switches the "
+                            "rest of the image into it");
+    }
+    if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1 && !mapperWindow) {
         const auto end = static_cast<std::uint32_t>(evenSize - 1);
         std::string problem = Format("the ROM end is 0x%08X; the image's last byte is at 0x%X", romEnd, end);
         if (image.size % 2 != 0) problem += " once it is padded to an even size";
@@ -418,12 +551,16 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     const std::uint32_t ramEnd = BigEndian(b.At(0x1AC));
     HeaderField& ram = b.Field("RAMSize", 0x1A8, 8, row.RAMSize, false);
     ram.text = Format("start 0x%08X, end 0x%08X", ramStart, ramEnd);
-    if (ramStart < 0x00FF0000 || ramEnd > 0x00FFFFFF || ramStart > ramEnd) {
+    if (Bus(ramStart) < 0x00FF0000 || Bus(ramStart) > Bus(ramEnd)) {
         b.WriteFault(ram,
                      Format("the RAM range 0x%08X to 0x%08X is not within the console's work RAM, 0x00FF0000 to "
                             "0x00FFFFFF",
                             ramStart, ramEnd),
                      {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 0x1A8);
+    } else if (ramStart != Bus(ramStart) || ramEnd != Bus(ramEnd)) {
+        ram.notes.push_back(Format("0x%08X to 0x%08X is the work RAM, 0x%08X to 0x%08X, as the console's 24-bit address "
+                                   "bus sees it (the top byte is not decoded)",
+                                   ramStart, ramEnd, Bus(ramStart), Bus(ramEnd)));
     }
 
     HeaderField& sram = b.Field("SRAMInfo", 0x1B0, 12, std::string(row.SRAMInfo) + (row.SRAMSize[0] != 0 ? " " : "") +
@@ -442,9 +579,21 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
         const std::uint32_t sramStart = BigEndian(b.At(0x1B4));
         const std::uint32_t sramEnd = BigEndian(b.At(0x1B8));
         sram.text = Format("\"RA\", type 0x%02X, 0x%02X, start 0x%08X, end 0x%08X", type, tag[3], sramStart, sramEnd);
-        if ((type & 0xA7) != 0xA0 || (type & 0x18) == 0x08) {
+        const bool typeKnown = (type & 0xA7) == 0xA0 && (type & 0x18) != 0x08;
+        if (!typeKnown) {
             Builder::Fault(sram, Format("the SRAM type byte 0x%02X is none of F8, F0, E0 (backed up) or B8, B0, A0", type),
                            b.Write({0xF8}, 0x1B2) + " for battery-backed SRAM on odd addresses, as most games have");
+        } else if (sramStart <= sramEnd) {
+            // On odd or even bytes only, every other address holds a byte.
+            const unsigned lanes = type & 0x18;
+            const std::uint64_t span = std::uint64_t{sramEnd} - sramStart + 1;
+            const std::uint64_t holds = lanes == 0 ? span : (span + 1) / 2;
+            sram.notes.push_back(Format("type 0x%02X: %s, on %s; 0x%08X to 0x%08X holds %s", type,
+                                        (type & 0x40) != 0 ? "backed up (kept when the console is off)"
+                                                           : "not backed up (lost when the console is off)",
+                                        lanes == 0x18 ? "odd addresses only" : lanes == 0x10 ? "even addresses only"
+                                                                                             : "both bytes of each word",
+                                        sramStart, sramEnd, BytesText(holds).c_str()));
         }
         if (tag[3] != 0x20) {
             b.WriteFault(sram, Format("the byte after the SRAM type is 0x%02X, not 0x20", tag[3]), {0x20}, 0x1B3);
@@ -467,11 +616,45 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     }
     b.Field("MEMO", 0x1C8, 40, row.MEMO, true);
     HeaderField& regions = b.Field("Country", 0x1F0, 16, row.Country, true);
-    if (std::strstr(row.Country, "(Unknown)") != nullptr) {
+    const unsigned char* regionBytes = b.At(0x1F0);
+    bool oneDigit = std::isxdigit(regionBytes[0]) != 0 && !std::islower(regionBytes[0]);
+    for (std::size_t i = 1; i < 16; ++i) oneDigit = oneDigit && (regionBytes[i] == ' ' || regionBytes[i] == 0);
+    if (oneDigit) {
+        const unsigned mask = static_cast<unsigned>(std::stoul(std::string(1, static_cast<char>(regionBytes[0])), nullptr, 16));
+        std::string named;
+        const char* names[] = {"Japan", "Asia (PAL)", "the Americas", "Europe"};
+        for (unsigned bit = 0; bit < 4; ++bit) {
+            if ((mask & (1u << bit)) != 0) named += std::string(named.empty() ? "" : ", ") + names[bit];
+        }
+        regions.notes.push_back(Format("as the single hex digit later games write, %c is a bit mask (1 Japan, 2 Asia "
+                                       "(PAL), 4 the Americas, 8 Europe): %s; the Country column reads the letters",
+                                       regionBytes[0], named.empty() ? "no region" : named.c_str()));
+    }
+    if (std::strstr(row.Country, "(Unknown)") != nullptr && !oneDigit) {
         Builder::Fault(regions, "a region letter is none that the list knows",
                        "write known letters, padded with spaces: " + ListOf(kRegionLetters, kRegionLetterCount));
     }
+    Explain32X(b, image.size, &out);
     out.fields = std::move(b.fields);
+    if (ShiftedByOne(reinterpret_cast<const unsigned char*>(&header))) {
+        // One cause, one fault: the fields read where they stand would be
+        // a dozen unrelated faults.
+        for (HeaderField& field : out.fields) {
+            field.faults.clear();
+            field.notes.clear();
+        }
+        std::vector<unsigned char> moved(reinterpret_cast<const unsigned char*>(&header) + 1,
+                                         reinterpret_cast<const unsigned char*>(&header) + 256);
+        moved.push_back(' ');
+        HeaderField& system = out.fields.front();
+        Builder::Fault(system,
+                       "the header's fields start one byte late: \"SEGA\" and the work RAM range stand at ROM "
+                       "offsets 0x101 and 0x1A9, not 0x100 and 0x1A8 (a byte lost before the header, or one "
+                       "inserted at its start), so every field is misread",
+                       "move the 255 bytes from ROM offset 0x101 one byte earlier, to 0x100, with a space (20) at 0x1FF "
+                       "(--fix-to writes them); then read the page again, for the fields' own faults",
+                       true, b.Writes(moved, 0x100));
+    }
     // A CD's boot header starts as a cartridge's does, but what follows
     // is the disc's (its volume and system names, its boot program's
     // places): no cartridge fault applies, and no cartridge fix may be
@@ -594,6 +777,7 @@ std::string ExplanationText(const HeaderExplanation& e) {
     text += "  Sizes      file " + Grouped(e.fileSize) + " bytes; ROM image " + Grouped(e.romSize) + " bytes as it runs" +
             (e.sizeNote.empty() ? "" : " (" + e.sizeNote + ")") + "\n";
     if (!e.padding.empty()) text += "  Padding    " + e.padding + "\n";
+    for (const std::string& note : e.notes) text += "  Note       " + note + "\n";
     for (const HeaderField& field : e.fields) {
         text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) + field.where +
                 ")\n";
@@ -602,7 +786,7 @@ std::string ExplanationText(const HeaderExplanation& e) {
         // shows it (\x00, \x1b): the page is whole, and nothing reaches a
         // terminal raw.
         if (!field.text.empty()) text += "    text     " + EscapeTsv(field.text) + "\n";
-        text += "    column   " + EscapeTsv(CodePage932ToUtf8(field.column)) + "\n";
+        if (field.hasColumn) text += "    column   " + EscapeTsv(CodePage932ToUtf8(field.column)) + "\n";
         for (const std::string& note : field.notes) text += "    note     " + note + "\n";
         for (const HeaderFault& fault : field.faults) {
             text += "    fault    " + fault.problem + "\n";
@@ -632,13 +816,16 @@ std::string ExplanationJson(const HeaderExplanation& e) {
     std::string json = "{\"file\":" + string(e.file) + ",\"layout\":" + string(e.layout) +
                        ",\"identified\":" + string(e.identified) + ",\"fileSize\":" + std::to_string(e.fileSize) +
                        ",\"romSize\":" + std::to_string(e.romSize) + ",\"sizeNote\":" + string(e.sizeNote) +
-                       ",\"padding\":" + string(e.padding) + ",\"fields\":[";
+                       ",\"padding\":" + string(e.padding) + ",\"notes\":[";
+    for (std::size_t k = 0; k < e.notes.size(); ++k) json += (k == 0 ? "" : ",") + string(e.notes[k]);
+    json += "],\"fields\":[";
     for (std::size_t i = 0; i < e.fields.size(); ++i) {
         const HeaderField& field = e.fields[i];
         json += (i == 0 ? "{" : ",{") + std::string("\"name\":") + string(field.name) +
                 ",\"romOffset\":" + std::to_string(field.romOffset) + ",\"size\":" + std::to_string(field.size) +
                 ",\"where\":" + string(field.where) + ",\"bytes\":" + string(field.hex) + ",\"text\":" + string(field.text) +
-                ",\"column\":" + string(CodePage932ToUtf8(field.column)) + ",\"notes\":[";
+                ",\"column\":" + (field.hasColumn ? string(CodePage932ToUtf8(field.column)) : std::string("null")) +
+                ",\"notes\":[";
         for (std::size_t k = 0; k < field.notes.size(); ++k) json += (k == 0 ? "" : ",") + string(field.notes[k]);
         json += "],\"faults\":[";
         for (std::size_t k = 0; k < field.faults.size(); ++k) {

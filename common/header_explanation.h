@@ -42,6 +42,7 @@ struct HeaderField {
     std::string hex;           // its bytes, "53 45 47 41 ..."
     std::string text;          // as text, where it is text (code page 932, as UTF-8)
     std::string column;        // what the list shows for it
+    bool hasColumn = true;     // false for a part no column shows (a 32X image's second header)
     std::vector<HeaderFault> faults;
     std::vector<std::string> notes;  // what the reader should know that is no fault
 };
@@ -54,6 +55,7 @@ struct HeaderExplanation {
     std::uint64_t romSize = 0;  // the image as it runs: what the ROM range and the checksum are judged by
     std::string sizeNote;      // bytes of the file that are not part of the image; "" for none
     std::string padding;       // how the image ends, where it is padded; "" otherwise
+    std::vector<std::string> notes;  // what holds for the whole header (SGDK's default, say)
     std::vector<HeaderField> fields;
 
     // Every fault of every field, in field order.

@@ -78,30 +78,41 @@ int FixToFile(const std::string& image, const std::string& target) {
         &error);
     if (!read) return Fail(image, error);
 
+    // A fix can bring faults to light that it hid (a header moved to where
+    // it belongs is read anew): the page is read again on the copy, a few
+    // rounds at most, until nothing more can be written.
     std::size_t fixes = 0;
-    for (const auto& [field, fault] : explanation.Faults()) fixes += !fault->writes.empty();
-    for (const auto& [field, fault] : explanation.Faults()) {
-        std::printf("%s %s: %s\n", fault->writes.empty() ? "left " : "fixed", field->name.c_str(),
-                    fault->problem.c_str());
-        if (fault->writes.empty()) std::printf("       needs your choice: %s\n", fault->fix.c_str());
+    std::vector<std::string> left;
+    HeaderExplanation current = explanation;
+    for (int round = 0; round < 4; ++round) {
+        std::size_t written = 0;
+        left.clear();
+        for (const auto& [field, fault] : current.Faults()) {
+            if (fault->writes.empty()) {
+                left.push_back("left  " + field->name + ": " + fault->problem + "\n       needs your choice: " +
+                               fault->fix);
+            } else {
+                std::printf("fixed %s: %s\n", field->name.c_str(), fault->problem.c_str());
+                ++written;
+            }
+        }
+        if (written == 0) break;
+        fixes += written;
+        ApplyFixes(current, &bytes);
+        const ReadOnlyFile copy(bytes.data(), bytes.size());
+        if (!ExplainImage(copy, target, &current)) {
+            return Fail(image, "the corrected copy holds no cartridge header; nothing written");
+        }
     }
+    for (const std::string& line : left) std::printf("%s\n", line.c_str());
     if (fixes == 0) {
         std::printf("%s: nothing to fix%s; nothing written\n", image.c_str(),
                     explanation.Faults().empty() ? "" : " that Tavrel can write");
         return 0;
     }
-    ApplyFixes(explanation, &bytes);
-
-    // The copy is judged again before it is written: a fix that did not
-    // mend what it was for is a fault of Tavrel's, not a file to hand out.
-    HeaderExplanation again;
-    {
-        const ReadOnlyFile copy(bytes.data(), bytes.size());
-        SetDiagnosticStream(nullptr);
-        if (!ExplainImage(copy, target, &again) || again.Blocked()) {
-            return Fail(image, "the corrected copy would still fail --check; nothing written");
-        }
-    }
+    // The copy is judged before it is written: a fix that did not mend what
+    // it was for is a fault of Tavrel's, not a file to hand out.
+    if (current.Blocked()) return Fail(image, "the corrected copy would still fail --check; nothing written");
     if (!WriteNewFile(target, bytes, &error)) return Fail(target, "not written: " + error);
     std::printf("wrote %s (%s bytes, %zu fix%s)\n", target.c_str(), GroupedDigits(bytes.size()).c_str(), fixes,
                 fixes == 1 ? "" : "es");

@@ -36,6 +36,7 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
                                            locale.toString(static_cast<qulonglong>(e.romSize))) +
                                   (e.sizeNote.empty() ? QString() : QStringLiteral(" (") + Utf8(e.sizeNote) + u')'));
     if (!e.padding.empty()) page += line(tr("Padding"), Utf8(e.padding));
+    for (const std::string& note : e.notes) page += line(tr("Note"), Utf8(note));
     int faults = 0;
     for (const HeaderField& field : e.fields) {
         page += QStringLiteral("\n%1 (%2)\n")
@@ -47,7 +48,9 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
         page += QStringLiteral("  ") + line(tr("bytes"), Utf8(field.hex));
         // 0 bytes and control bytes shown escaped, as the report tool shows them.
         if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), Utf8(EscapeTsv(field.text)));
-        page += QStringLiteral("  ") + line(tr("column"), Utf8(EscapeTsv(CodePage932ToUtf8(field.column))));
+        if (field.hasColumn) {
+            page += QStringLiteral("  ") + line(tr("column"), Utf8(EscapeTsv(CodePage932ToUtf8(field.column))));
+        }
         for (const std::string& note : field.notes) page += QStringLiteral("  ") + line(tr("note"), Utf8(note));
         for (const HeaderFault& fault : field.faults) {
             page += QStringLiteral("  ") + line(tr("fault"), Utf8(fault.problem));

@@ -295,6 +295,10 @@
         <source>note</source>
         <translation>注記</translation>
     </message>
+    <message>
+        <source>Note</source>
+        <translation>注記</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::ListStatusBar</name>
