@@ -12,6 +12,7 @@
 
 #include "analysis/code_tables.h"
 #include "analysis/diagnostics.h"
+#include "analysis/digests.h"
 #include "analysis/image_pass.h"
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
@@ -135,14 +136,35 @@ struct ImageAsItRuns {
     std::uint16_t sum = 0;
     int lastValue = -1;        // the byte value of the closing run
     std::uint64_t lastRun = 0;  // its length
+    bool mirrored = false;     // the second half repeats the first
 };
+
+// The size ForEachPlainPiece gives, known before the pass.
+std::uint64_t PlainSize(std::uint64_t fileLength, int layout) {
+    const std::uint64_t start = HasAddedHeader(layout) ? kAddedHeaderSize : 0;
+    const std::uint64_t data = fileLength > start ? fileLength - start : 0;
+    if (layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader) return data / kSmdBlockSize * kSmdBlockSize;
+    if (layout == kLayoutMdNoHeader || layout == kLayoutMdAddedHeader) return data / 2 * 2;
+    return data;
+}
 
 ImageAsItRuns ReadImageAsItRuns(const ReadOnlyFile& file, int layout) {
     ImageAsItRuns image;
     std::uint64_t high = 0;
     std::uint64_t low = 0;
     std::uint64_t position = 0;
+    // Halves compared by their CRC-32s, for images of 64 KiB and more.
+    const std::uint64_t expected = PlainSize(file.Length(), layout);
+    const std::uint64_t half = expected % 2 == 0 && expected >= 0x10000 ? expected / 2 : 0;
+    std::uint32_t halves[2] = {0, 0};
     image.size = ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        if (half != 0) {
+            const std::uint64_t first = position < half ? std::min<std::uint64_t>(count, half - position) : 0;
+            if (first > 0) halves[0] = Crc32Update(bytes, static_cast<std::int64_t>(first), halves[0]);
+            if (first < count) {
+                halves[1] = Crc32Update(bytes + first, static_cast<std::int64_t>(count - first), halves[1]);
+            }
+        }
         for (std::size_t i = 0; i < count; ++i, ++position) {
             if (position >= 0x200) (position % 2 == 0 ? high : low) += bytes[i];
             if (bytes[i] == image.lastValue) {
@@ -154,6 +176,7 @@ ImageAsItRuns ReadImageAsItRuns(const ReadOnlyFile& file, int layout) {
         }
     });
     image.sum = static_cast<std::uint16_t>((high << 8) + low);
+    image.mirrored = half != 0 && image.size == expected && halves[0] == halves[1];
     return image;
 }
 
@@ -223,7 +246,7 @@ public:
     }
     static void Fault(HeaderField& field, std::string problem, std::string fix, bool blocking = false,
                       std::vector<ByteWrite> writes = {}) {
-        field.faults.push_back({std::move(problem), std::move(fix), blocking, std::move(writes)});
+        field.faults.push_back({std::move(problem), std::move(fix), blocking, std::move(writes), 0, {}});
     }
     // The file runs that ROM bytes written at `romOffset` fill, in file order.
     std::vector<ByteWrite> Writes(const std::vector<unsigned char>& bytes, std::uint32_t romOffset) const {
@@ -245,6 +268,8 @@ public:
     void WriteFault(HeaderField& field, std::string problem, const std::vector<unsigned char>& bytes,
                     std::uint32_t romOffset, const std::string& note = {}, bool blocking = false) const {
         Fault(field, std::move(problem), Write(bytes, romOffset, note), blocking, Writes(bytes, romOffset));
+        field.faults.back().romOffset = romOffset;
+        field.faults.back().romBytes = bytes;
     }
     const unsigned char* At(std::uint32_t romOffset) const { return bytes_ + (romOffset - 0x100); }
     std::string Write(const std::vector<unsigned char>& bytes, std::uint32_t romOffset,
@@ -409,6 +434,11 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
             break;
     }
     out.padding = Padding(image);
+    out.header.assign(reinterpret_cast<const unsigned char*>(&header), reinterpret_cast<const unsigned char*>(&header) + 256);
+    const bool padded = image.lastValue >= 0 && image.lastRun >= 256;
+    out.paddingFrom = padded ? image.size - image.lastRun : image.size;
+    out.paddingValue = padded ? image.lastValue : -1;
+    out.mirrorFrom = image.mirrored ? image.size / 2 : 0;
 
     Builder b(file, layout, header);
     HeaderField& system = b.Field("SEGA_ID", 0x100, 16, row.SEGA_ID, true);
@@ -654,6 +684,8 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                        "move the 255 bytes from ROM offset 0x101 one byte earlier, to 0x100, with a space (20) at 0x1FF "
                        "(--fix-to writes them); then read the page again, for the fields' own faults",
                        true, b.Writes(moved, 0x100));
+        system.faults.back().romOffset = 0x100;
+        system.faults.back().romBytes = moved;
     }
     // A CD's boot header starts as a cartridge's does, but what follows
     // is the disc's (its volume and system names, its boot program's

@@ -32,6 +32,10 @@ struct HeaderFault {
     // What the fix writes, in file order; empty where the fix needs the
     // developer's choice (a serial, a region, an SRAM type).
     std::vector<ByteWrite> writes;
+    // The same in ROM order, for a picture of the header: the bytes written
+    // from ROM offset `romOffset` (none for an appended byte).
+    std::uint32_t romOffset = 0;
+    std::vector<unsigned char> romBytes;
 };
 
 struct HeaderField {
@@ -56,6 +60,13 @@ struct HeaderExplanation {
     std::string sizeNote;      // bytes of the file that are not part of the image; "" for none
     std::string padding;       // how the image ends, where it is padded; "" otherwise
     std::vector<std::string> notes;  // what holds for the whole header (SGDK's default, say)
+    std::vector<unsigned char> header;  // ROM bytes 0x100 to 0x1FF, as located
+    // The image as it runs, for a picture of it: where a closing run of one
+    // byte value starts (`size` when there is none), and where a second
+    // half that repeats the first starts (0 when it does not).
+    std::uint64_t paddingFrom = 0;
+    int paddingValue = -1;
+    std::uint64_t mirrorFrom = 0;
     std::vector<HeaderField> fields;
 
     // Every fault of every field, in field order.

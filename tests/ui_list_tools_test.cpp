@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputMethodEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QTextBlock>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -20,6 +23,8 @@
 #include "tests/process.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/dats_dialog.h"
+#include "ui/header_hex_view.h"
+#include "ui/image_strip.h"
 #include "ui/list_commands.h"
 #include "ui/row_filter_model.h"
 
@@ -605,6 +610,91 @@ TEST_F(ListTools, DetailsExplainTheSelectedHeader) {
     EXPECT_EQ(details->windowTitle(), QString::fromStdString(folder + "/a.bin") + QStringLiteral(" のヘッダ"));
     EXPECT_TRUE(details->findChild<QPlainTextEdit*>(QStringLiteral("detailsText"))->toPlainText().endsWith(
         QStringLiteral("誤りはありません。\n")));
+}
+
+// Beside the text, Details shows the header's bytes with the chosen field's
+// and its fix's marked (chosen from the list by keys, or by a click on a
+// byte), and a strip picture of the image: program, padding or a repeated
+// half, the header, what the checksum sums; in both languages.
+TEST_F(ListTools, DetailsShowTheBytesAndTheImage) {
+    testing::HeaderFields fields;
+    fields.checksum = 5;
+    Bytes padded = testing::MakeRom(0x20000, fields, 31);
+    std::fill(padded.begin() + 0x18000, padded.end(), 0xFF);
+    dir.Write("padded.bin", padded);
+    Bytes mirrored = testing::MakeRom(0x10000, {}, 32);
+    mirrored.insert(mirrored.end(), mirrored.begin(), mirrored.end());
+    dir.Write("mirrored.bin", mirrored);
+    English();
+    auto window = Open();
+    const auto open = [&](MainDialog& in, const std::string& name) -> QDialog* {
+        ClickRow(in, ShownRowOf(in, name));
+        QTest::keyClick(in.ResultList(), Qt::Key_Return, Qt::AltModifier);
+        QDialog* details = nullptr;
+        EXPECT_TRUE(WaitUntil([&] { return (details = Details(in)) != nullptr; }));
+        return details;
+    };
+    QDialog* details = open(*window, "padded.bin");
+    ASSERT_NE(details, nullptr);
+    auto* list = details->findChild<QListWidget*>(QStringLiteral("detailsFields"));
+    auto* hex = details->findChild<HeaderHexView*>(QStringLiteral("detailsHex"));
+    auto* fix = details->findChild<QLabel*>(QStringLiteral("detailsFix"));
+    auto* strip = details->findChild<ImageStrip*>(QStringLiteral("detailsStrip"));
+    ASSERT_TRUE(list != nullptr && hex != nullptr && fix != nullptr && strip != nullptr);
+    // The field with a fault first: its two bytes, and the two its fix writes.
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("CheckSum (1 fault)"));
+    EXPECT_EQ(hex->FieldBytes(), (std::vector<std::uint32_t>{0x18E, 0x18F}));
+    EXPECT_EQ(hex->FixBytes(), (std::vector<std::uint32_t>{0x18E, 0x18F}));
+    EXPECT_TRUE(fix->text().contains(QStringLiteral("fix: write "))) << fix->text().toStdString();
+    EXPECT_TRUE(hex->toPlainText().startsWith(QStringLiteral("0100  53 45 47 41 20 4D 45 47 41 20 44 52 49 56 45 20  "
+                                                             "SEGA MEGA DRIVE ")))
+        << hex->toPlainText().toStdString();
+    // A click on a byte of the regions chooses that field.
+    QTextCursor at(hex->document()->findBlockByNumber(15));
+    at.setPosition(at.position() + 6 + 3 * 2);
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, hex->cursorRect(at).center());
+    ASSERT_TRUE(WaitUntil([&] { return list->currentItem()->text() == QStringLiteral("Country"); }));
+    EXPECT_EQ(hex->FieldBytes().front(), 0x1F0u);
+    EXPECT_EQ(hex->FieldBytes().size(), 16u);
+    EXPECT_TRUE(hex->FixBytes().empty());
+    EXPECT_EQ(fix->text(), QStringLiteral("Country: no fault."));
+    // The keys move through the list.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Copyright"));
+    EXPECT_EQ(hex->FieldBytes().front(), 0x110u);
+    const auto labels = [](const ImageStrip& s) {
+        QStringList all;
+        for (const ImageStrip::Segment& segment : s.Segments()) all << segment.label;
+        return all;
+    };
+    EXPECT_EQ(labels(*strip).join(u'|').toStdString(), QStringList({QStringLiteral("program: 0x0 to 0x17FFF"),
+                                           QStringLiteral("padding of 0xFF: 0x18000 to 0x1FFFF"),
+                                           QStringLiteral("header: 0x100 to 0x1FF"),
+                                           QStringLiteral("checksum sums the words of 0x200 to 0x1FFFF")})
+                                                   .join(u'|')
+                                                   .toStdString());
+    QTest::keyClick(details, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return Details(*window) == nullptr; }));
+
+    details = open(*window, "mirrored.bin");
+    ASSERT_NE(details, nullptr);
+    strip = details->findChild<ImageStrip*>(QStringLiteral("detailsStrip"));
+    EXPECT_EQ(labels(*strip).mid(0, 2).join(u'|').toStdString(),
+              "program: 0x0 to 0xFFFF|second half repeats the first: 0x10000 to 0x1FFFF");
+    QTest::keyClick(details, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return Details(*window) == nullptr; }));
+
+    language.reset();
+    language = std::make_unique<Translations>(QStringList{QStringLiteral("ja-JP")});
+    auto japanese = Open();
+    details = open(*japanese, "padded.bin");
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->findChild<QListWidget*>(QStringLiteral("detailsFields"))->currentItem()->text(),
+              QStringLiteral("CheckSum (誤り 1 件)"));
+    EXPECT_EQ(labels(*details->findChild<ImageStrip*>(QStringLiteral("detailsStrip"))).front(),
+              QStringLiteral("プログラム: 0x0 から 0x17FFF"));
 }
 
 // Dropped files without a header are counted.

@@ -1,6 +1,9 @@
 #include "ui/header_details_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSplitter>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -63,7 +66,13 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
 }
 
 HeaderDetailsDialog::HeaderDetailsDialog(const HeaderExplanation& explanation, QWidget* parent)
-    : QDialog(parent), text_(new QPlainTextEdit(this)) {
+    : QDialog(parent),
+      explanation_(explanation),
+      text_(new QPlainTextEdit(this)),
+      fields_(new QListWidget(this)),
+      hex_(new HeaderHexView(this)),
+      fix_(new QLabel(this)),
+      strip_(new ImageStrip(this)) {
     setObjectName(QStringLiteral("headerDetails"));
     setWindowTitle(tr("Header of %1").arg(PathToText(explanation.file)));
     text_->setObjectName(QStringLiteral("detailsText"));
@@ -73,15 +82,83 @@ HeaderDetailsDialog::HeaderDetailsDialog(const HeaderExplanation& explanation, Q
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text_->setPlainText(PageText(explanation));
 
+    // Beside the text: the fields, the header's bytes with the chosen
+    // field's and its fix's marked, what the fix writes, and the image.
+    fields_->setObjectName(QStringLiteral("detailsFields"));
+    for (const HeaderField& field : explanation_.fields) {
+        const auto faults = static_cast<int>(field.faults.size());
+        fields_->addItem(faults == 0 ? Utf8(field.name) : tr("%1 (%n fault(s))", nullptr, faults).arg(Utf8(field.name)));
+    }
+    hex_->setObjectName(QStringLiteral("detailsHex"));
+    hex_->SetHeader(explanation_.header);
+    fix_->setObjectName(QStringLiteral("detailsFix"));
+    fix_->setWordWrap(true);
+    fix_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    strip_->setObjectName(QStringLiteral("detailsStrip"));
+    strip_->SetImage(explanation_);
+    connect(fields_, &QListWidget::currentRowChanged, this, &HeaderDetailsDialog::ShowField);
+    connect(hex_, &HeaderHexView::ByteChosen, this, [this](std::uint32_t romOffset) {
+        for (std::size_t i = 0; i < explanation_.fields.size(); ++i) {
+            const HeaderField& field = explanation_.fields[i];
+            if (romOffset >= field.romOffset && romOffset < field.romOffset + field.size) {
+                fields_->setCurrentRow(static_cast<int>(i));
+                return;
+            }
+        }
+    });
+
+    auto* side = new QWidget(this);
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    auto* fieldsLabel = new QLabel(tr("&Fields"), side);
+    fieldsLabel->setBuddy(fields_);
+    auto* bytesLabel = new QLabel(tr("Header &bytes (ROM offsets)"), side);
+    bytesLabel->setBuddy(hex_);
+    sideLayout->addWidget(fieldsLabel);
+    sideLayout->addWidget(fields_, 1);
+    sideLayout->addWidget(bytesLabel);
+    sideLayout->addWidget(hex_, 2);
+    sideLayout->addWidget(fix_);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(text_);
+    splitter->addWidget(side);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName(QStringLiteral("detailsButtons"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text_);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(strip_);
     layout->addWidget(buttons);
-    resize(900, 640);
+    resize(1180, 720);
+    // The first field with a fault is shown first, else the first field.
+    int first = 0;
+    for (std::size_t i = 0; i < explanation_.fields.size(); ++i) {
+        if (!explanation_.fields[i].faults.empty()) {
+            first = static_cast<int>(i);
+            break;
+        }
+    }
+    fields_->setCurrentRow(first);
     text_->setFocus();
+}
+
+void HeaderDetailsDialog::ShowField(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= explanation_.fields.size()) {
+        hex_->ShowField(nullptr);
+        fix_->clear();
+        return;
+    }
+    const HeaderField& field = explanation_.fields[static_cast<std::size_t>(row)];
+    hex_->ShowField(&field);
+    QStringList lines;
+    for (const HeaderFault& fault : field.faults) {
+        lines << tr("fault: %1").arg(Utf8(fault.problem)) << tr("fix: %1").arg(Utf8(fault.fix));
+    }
+    fix_->setText(lines.isEmpty() ? tr("%1: no fault.").arg(Utf8(field.name)) : lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace tavrel

@@ -12,6 +12,16 @@
     </message>
 </context>
 <context>
+    <name>tavrel::HeaderDetailsDialog</name>
+    <message numerus="yes">
+        <source>%1 (%n fault(s))</source>
+        <translation>
+            <numerusform>%1 (%n fault)</numerusform>
+            <numerusform>%1 (%n faults)</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>tavrel::ListStatusBar</name>
     <message numerus="yes">
         <source>%1 of %Ln rows</source>

@@ -299,6 +299,63 @@
         <source>Note</source>
         <translation>注記</translation>
     </message>
+    <message numerus="yes">
+        <source>%1 (%n fault(s))</source>
+        <translation>
+            <numerusform>%1 (誤り %n 件)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;Fields</source>
+        <translation>フィールド(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Header &amp;bytes (ROM offsets)</source>
+        <translation>ヘッダのバイト列(&amp;B)(ROMオフセット)</translation>
+    </message>
+    <message>
+        <source>fault: %1</source>
+        <translation>誤り: %1</translation>
+    </message>
+    <message>
+        <source>fix: %1</source>
+        <translation>修正: %1</translation>
+    </message>
+    <message>
+        <source>%1: no fault.</source>
+        <translation>%1: 誤りはありません。</translation>
+    </message>
+</context>
+<context>
+    <name>tavrel::ImageStrip</name>
+    <message>
+        <source>0x%1 to %2</source>
+        <translation>0x%1 から %2</translation>
+    </message>
+    <message>
+        <source>program: %1</source>
+        <translation>プログラム: %1</translation>
+    </message>
+    <message>
+        <source>second half repeats the first: %1</source>
+        <translation>後半は前半の繰り返し: %1</translation>
+    </message>
+    <message>
+        <source>padding of %1: %2</source>
+        <translation>%1 の詰め物: %2</translation>
+    </message>
+    <message>
+        <source>header: %1</source>
+        <translation>ヘッダ: %1</translation>
+    </message>
+    <message>
+        <source>checksum sums the words of %1</source>
+        <translation>チェックサムの対象ワード: %1</translation>
+    </message>
+    <message>
+        <source>Image as it runs: %1 bytes</source>
+        <translation>実行時のイメージ: %1 バイト</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::ListStatusBar</name>
