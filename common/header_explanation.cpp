@@ -456,6 +456,20 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                      "finds " + QuotedText(id, 5) + ": a console with that check does not start the game",
                      std::vector<unsigned char>(text, text + 16), 0x100, "\"" + std::string(text, 15) + " \"", true);
     }
+    // The console checks "SEGA" alone; the rest names the machine. A name
+    // none of the machines' own is told, not faulted: it boots.
+    if (std::memcmp(id, "SEGA", 4) == 0 || std::memcmp(id, " SEGA", 5) == 0) {
+        std::string name(reinterpret_cast<const char*>(id), 16);
+        name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+        if (!name.empty() && name[0] == ' ') name.erase(0, 1);
+        const char* known[] = {"SEGA MEGA DRIVE", "SEGA GENESIS", "SEGA 32X", "SEGA SSF", "SEGA EVERDRIVE", "SEGA PICO",
+                               "SEGA TERADRIVE", "SEGADISCSYSTEM", "SEGABOOTDISC", "SEGADATADISC"};
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; })) {
+            system.notes.push_back("the system name " + QuotedText(id, 16) +
+                                   " is none of the machines' own (\"SEGA MEGA DRIVE\", \"SEGA GENESIS\", \"SEGA "
+                                   "32X\", \"SEGA SSF\"); the console checks only \"SEGA\", so the game starts");
+        }
+    }
     b.Field("Copyright", 0x110, 16, row.Copyright, true);
     b.Field("CartnameJ", 0x120, 48, row.CartnameJ, true);
     b.Field("CartnameE", 0x150, 48, row.CartnameE, true);

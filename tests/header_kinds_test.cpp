@@ -156,6 +156,14 @@ TEST(HeaderKinds, WhatThePageKnows) {
                          {"!SEGA_ID: the header's fields start one byte late: \"SEGA\" and the work RAM range stand at ROM "
                           "offsets 0x101 and 0x1A9"}});
     }
+    {
+        HeaderFields f;
+        f.systemType = "SEGA MEGA DRIV";
+        cases.push_back({"a misspelt system name that boots", testing::MakeRom(0x20000, f, 29),
+                         {"note     the system name \"SEGA MEGA DRIV  \" is none of the machines' own"}, {}});
+        f.systemType = " SEGA GENESIS";
+        cases.push_back({"the accepted variant", testing::MakeRom(0x20000, f, 29), {"No faults."}, {}});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HeaderExplanation e = Explain(c.rom);
@@ -168,6 +176,40 @@ TEST(HeaderKinds, WhatThePageKnows) {
         ASSERT_EQ(faults.size(), c.faults.size()) << page;
         for (std::size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(faults[i].rfind(c.faults[i], 0), 0u) << faults[i];
     }
+}
+
+// --check on 32X builds: a good one passes, one whose SH-2 program runs past
+// the image's end fails.
+TEST(HeaderKinds, CheckGatesA32XBuild) {
+    TempDir dir;
+    const auto check = [](const std::string& path) {
+        return testing::RunProcess({TAVREL_REPORT_PATH, "--check", path});
+    };
+    const testing::ProcessResult good = check(dir.Write("good.32x", Mars(0x40000, 0x800, 0, 0x1000)));
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    const testing::ProcessResult cut = check(dir.Write("cut.32x", Mars(0x40000, 0x3F000, 0, 0x2000)));
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.err.find("32X program: the SH-2 program, 8,192 bytes from ROM offset 0x3F000, runs past"),
+              std::string::npos)
+        << cut.err;
+}
+
+// Every real image's page is whole: each field through the regions, and the
+// summary, whatever bytes its fields hold.
+TEST(HeaderKinds, RealImagesGetTheWholePage) {
+    const std::string folder = testing::RealRomFolder();
+    if (folder.empty()) GTEST_SKIP() << "no real images beside the project";
+    int pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".bin") continue;
+        const testing::ProcessResult page = testing::RunProcess({TAVREL_REPORT_PATH, "--explain", entry.path().string()});
+        EXPECT_EQ(page.exitCode, 0) << entry.path();
+        EXPECT_NE(page.out.find("\n  Country (ROM offset 0x1F0, 16 bytes"), std::string::npos) << page.out;
+        const bool summary = page.out.ends_with("No faults.\n") || page.out.ends_with("need your choice.\n");
+        EXPECT_TRUE(summary) << page.out.substr(page.out.size() > 200 ? page.out.size() - 200 : 0);
+        ++pages;
+    }
+    EXPECT_GT(pages, 0);
 }
 
 // A header one byte late is mended in rounds by --fix-to: moved to where it
