@@ -3,6 +3,8 @@
 // across a restart; every title explains its column in both languages.
 #include <QHelpEvent>
 #include <QToolTip>
+#include <fstream>
+#include <iterator>
 
 #include "tests/ui_window_fixture.h"
 #include "ui/column_help.h"
@@ -115,6 +117,48 @@ TEST_F(Columns, HiddenMovedResetAndRemembered) {
     window = Open();
     ASSERT_TRUE(WaitUntil([&] { return window->Model()->columnCount() == 22 && !window->DatsLoading(); }));
     EXPECT_EQ(Shown(*window), natural);
+}
+
+// A column whose texts come later (the DAT column, after every start) is
+// fitted when they come; a column hidden and shown again is fitted too, and
+// its width is not kept as one the user chose.
+TEST_F(Columns, ColumnsFitTextsThatComeLater) {
+    std::ifstream in(folder + "/a.bin", std::ios::binary);
+    const Bytes a((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08X",
+                  static_cast<unsigned>(~Crc32Update(a.data(), static_cast<std::int64_t>(a.size()), 0xFFFFFFFFu)));
+    const std::string name = "A Game With A Long Name (Japan, USA, Europe) (Rev 1)";
+    const std::string text = "clrmamepro ( name \"Set\" )\ngame ( name \"" + name + "\" rom ( name a.bin size " +
+                             std::to_string(a.size()) + " crc " + crc + " ) )\n";
+    const std::string dat = dir.Write("set.dat", Bytes(text.begin(), text.end()));
+    const QString verdict = QString::fromStdString("Ok(" + name + ")");
+    for (int start = 0; start < 2; ++start) {
+        auto window = Open();
+        if (start == 0) Drop(*window, {QUrl::fromLocalFile(QString::fromStdString(dat))});  // then remembered
+        ASSERT_TRUE(WaitUntil([&] { return window->Model()->columnCount() == 22 && !window->DatsLoading() && !window->Busy(); }));
+        const int row = [&] {
+            for (int r = 0; r < window->Model()->rowCount(); ++r) {
+                if (window->Model()->CellBytes(r, 0) == "a.bin") return r;
+            }
+            return -1;
+        }();
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(window->Model()->CellText(row, static_cast<int>(kDatColumn)), verdict);
+        const int needed = window->ResultList()->fontMetrics().horizontalAdvance(verdict);
+        EXPECT_GE(Titles(*window)->sectionSize(static_cast<int>(kDatColumn)), needed) << "start " << start;
+    }
+    auto window = Open();
+    QHeaderView* header = Titles(*window);
+    const int fitted = header->sectionSize(7);  // CartnameE
+    const QString title = header->model()->headerData(7, Qt::Horizontal).toString();
+    ASSERT_GT(fitted, ResultListView::kColumnWidth);
+    ASSERT_TRUE(ChooseInTitleMenu(*window, title));
+    ASSERT_TRUE(header->isSectionHidden(7));
+    ASSERT_TRUE(ChooseInTitleMenu(*window, title));
+    EXPECT_FALSE(header->isSectionHidden(7));
+    EXPECT_EQ(header->sectionSize(7), fitted);
+    EXPECT_FALSE(window->ResultList()->UserWidths().contains(7)) << "no width the user chose";
 }
 
 // Every title tells what its column holds, in the user's language; the

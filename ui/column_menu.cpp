@@ -48,7 +48,7 @@ std::unique_ptr<QMenu> ColumnMenu::Build() {
         action->setEnabled(column != 0);  // the file's name always shows
         action->setToolTip(header_->model()->headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString());
         connect(action, &QAction::toggled, this, [this, column](bool shown) {
-            header_->setSectionHidden(column, !shown);
+            list_->ShowColumn(column, shown, list_->window()->width() / 2);
             Remember();
         });
     }

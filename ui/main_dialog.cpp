@@ -679,6 +679,8 @@ void MainDialog::FillDatColumn() {
             take(read);
         }
     }
+    // The DAT column's texts came after the listing fitted the columns.
+    list_->FitColumn(static_cast<int>(kDatColumn), width() / 2);
     TallyFound();
     UpdateCounts();
 }

@@ -61,7 +61,8 @@ void ResultListView::SetUpColumns() {
 }
 
 void ResultListView::OnSectionResized(int column, int, int newWidth) {
-    if (sizing_ || column == 0) return;
+    // A column hidden reads as one resized to 0: no width the user chose.
+    if (sizing_ || column == 0 || newWidth == 0 || header()->isSectionHidden(column)) return;
     userWidths_[column] = newWidth;
     emit ColumnWidthChosen(column, newWidth);
 }
@@ -111,14 +112,28 @@ int ResultListView::ContentWidth(int column, const std::array<int, 128>& advance
 }
 
 void ResultListView::FitColumns(int cap) {
-    sizing_ = true;
     const std::array<int, 128> advance = AsciiAdvances();
-    for (int column = 1; column < model()->columnCount(); ++column) {
-        if (userWidths_.contains(column)) continue;
-        const int width = std::max(kColumnWidth, std::min(ContentWidth(column, advance), std::max(kColumnWidth, cap)));
-        header()->resizeSection(column, width);
-    }
+    for (int column = 1; column < model()->columnCount(); ++column) Fit(column, cap, advance);
+}
+
+void ResultListView::FitColumn(int column, int cap) {
+    if (column > 0 && column < model()->columnCount()) Fit(column, cap, AsciiAdvances());
+}
+
+void ResultListView::Fit(int column, int cap, const std::array<int, 128>& advance) {
+    if (userWidths_.contains(column) || header()->isSectionHidden(column)) return;
+    sizing_ = true;
+    header()->resizeSection(column, std::max(kColumnWidth, std::min(ContentWidth(column, advance), std::max(kColumnWidth, cap))));
     sizing_ = false;
+}
+
+void ResultListView::ShowColumn(int column, bool shown, int cap) {
+    // Showing a hidden column gives it back a width; that width is the
+    // program's, not one the user chose.
+    sizing_ = true;
+    header()->setSectionHidden(column, !shown);
+    sizing_ = false;
+    if (shown) FitColumn(column, cap);
 }
 
 int ResultListView::FirstSelectedRow() const {

@@ -33,6 +33,12 @@ public:
     // among the rows (never under 75 px, at most `cap` px), except the
     // columns the user sized.
     void FitColumns(int cap);
+    // The same for one column: one whose texts came later (the DAT
+    // column), or one shown again.
+    void FitColumn(int column, int cap);
+    // Hides or shows a column; one shown again is fitted, and its width
+    // is not taken for one the user chose.
+    void ShowColumn(int column, bool shown, int cap);
 
 signals:
     void DoubleClicked();
@@ -49,6 +55,7 @@ private:
     // The width a column's texts need, title included.
     int ContentWidth(int column, const std::array<int, 128>& advance) const;
     void OnSectionResized(int column, int oldWidth, int newWidth);
+    void Fit(int column, int cap, const std::array<int, 128>& advance);
 
     QMap<int, int> userWidths_;
     bool sizing_ = false;  // widths set by the program, not the user
