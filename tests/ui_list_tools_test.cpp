@@ -986,6 +986,16 @@ TEST_F(ListTools, IncludeSubfoldersListsTheWholeTree) {
     EXPECT_TRUE(Counts(*window).endsWith(QStringLiteral("1 of 3 games of Set (2024-12) in this folder and below")))
         << Counts(*window).toStdString();
 
+    // The ".." row only leads up: it is neither counted nor copied, as the
+    // report tool's -r prints no such row.
+    EXPECT_TRUE(Counts(*window).startsWith(QStringLiteral("3 of 3 rows · 3 images"))) << Counts(*window).toStdString();
+    window->ResultList()->setFocus();
+    QTest::keyClick(window->ResultList(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window->ResultList(), Qt::Key_C, Qt::ControlModifier);
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied.find("\n..\t"), std::string::npos) << copied;
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 4) << copied;
+
     // Details and paths reach the files below.
     EXPECT_EQ(RowPath(window->State().ListedFolder, "sub/c.bin"), folder + "/sub/c.bin");
 

@@ -47,8 +47,15 @@ ListStatusBar::ListStatusBar(QWidget* parent)
 void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListModel& listed, const DatIndex* dats,
                                const std::vector<std::size_t>& games, int withoutHeader, const QString& note) {
     int images = 0, sumOk = 0, sumBad = 0, datOk = 0, baddump = 0, overdump = 0, unknown = 0;
+    // With subfolders the ".." row only leads up; the report tool's -r
+    // prints no such row, and it is not counted either.
+    const auto leadsUp = [&](int at) { return below_ && listed.CellBytes(at, 0) == ".." && listed.CellBytes(at, 1) == "Folder"; };
+    int shownRows = shown.rowCount();
+    int listedRows = listed.rowCount();
+    if (listed.rowCount() > 0 && leadsUp(0)) --listedRows;
     for (int row = 0; row < shown.rowCount(); ++row) {
         const int at = shown.ListedRow(row);
+        if (leadsUp(at)) --shownRows;
         if (listed.CellBytes(at, 1) != "File") continue;
         ++images;
         const std::string_view sum = listed.CellBytes(at, kCheckSumColumn);
@@ -65,7 +72,7 @@ void ListStatusBar::ShowCounts(const RowFilterModel& shown, const ResultListMode
     const auto n = [&](std::uint64_t count) { return locale.toString(static_cast<qulonglong>(count)); };
     QStringList parts;
     if (!note.isEmpty()) parts << note;
-    parts << tr("%1 of %Ln rows", nullptr, listed.rowCount()).arg(n(shown.rowCount()));
+    parts << tr("%1 of %Ln rows", nullptr, listedRows).arg(n(static_cast<std::uint64_t>(shownRows)));
     parts << tr("%Ln images", nullptr, images);
     parts << tr("checksum Ok %1, Bad %2").arg(n(sumOk), n(sumBad));
     if (withoutHeader > 0) parts << tr("files without a cartridge header: %1").arg(n(withoutHeader));

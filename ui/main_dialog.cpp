@@ -335,6 +335,7 @@ DigestKeeping MainDialog::KeepForDats() const {
 void MainDialog::ScanCurrentFolder() {
     const bool below = subfolders_->isChecked();
     statusBar_->SetBelow(below);
+    listedBelow_ = below;
     state_.KeepDigests = KeepForDats();
     statusBar_->ShowListing();
     RunInBackground([this, below](const CancelFlag& cancel, ScanProgress& progress) {
@@ -557,9 +558,18 @@ std::vector<int> MainDialog::ShownListedRows() const {
     return rows;
 }
 
+std::vector<int> MainDialog::ExportedRows(std::vector<int> rows) const {
+    // A listing with subfolders: its ".." row only leads up, and the report
+    // tool's -r prints no such row.
+    if (listedBelow_) {
+        std::erase_if(rows, [this](int row) { return model_->CellBytes(row, 0) == ".." && model_->CellBytes(row, 1) == "Folder"; });
+    }
+    return rows;
+}
+
 void MainDialog::CopySelectedRows() {
     if (Busy()) return;
-    const std::vector<int> rows = SelectedListedRows();
+    const std::vector<int> rows = ExportedRows(SelectedListedRows());
     if (rows.empty()) return;
     const std::string text = RowsAsReport(*model_, rows, ReportFormat::kTsv);
     QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
@@ -581,7 +591,7 @@ void MainDialog::OpenContainingFolder() {
 
 void MainDialog::SaveList() {
     if (Busy()) return;
-    SaveListAs(this, *model_, ShownListedRows(), ListFileName(state_.ListedFolder));
+    SaveListAs(this, *model_, ExportedRows(ShownListedRows()), ListFileName(state_.ListedFolder));
 }
 
 void MainDialog::Refresh() {
@@ -616,6 +626,7 @@ int MainDialog::DropPaths(const std::vector<std::string>& paths) {
     });
     withoutHeader_ = withoutHeader;
     if (recognised > 0) {
+        listedBelow_ = false;
         lastDrop_ = paths;
         ShowPathBoxText();
         AfterListing();

@@ -143,6 +143,9 @@ private:
     void LayOut();
     // Listed rows of the selection, in shown order.
     std::vector<int> SelectedListedRows() const;
+    // Rows as the report tool would write them: without the ".." row of a
+    // listing with subfolders.
+    std::vector<int> ExportedRows(std::vector<int> rows) const;
     std::vector<int> ShownListedRows() const;
     // What of the DATs the listed file rows hold (DATs loaded).
     DatTally TallyListedRows() const;
@@ -195,6 +198,7 @@ private:
     ProgressDialog* activeProgressDialog_ = nullptr;
     QPointer<QFileDialog> chooser_;
     std::optional<std::optional<std::string>> pendingChoice_;  // a chooser answer that came during work
+    bool listedBelow_ = false;  // the rows listed are a folder's tree
     bool closeWhenIdle_ = false;
     std::string startFolder_;
     std::vector<std::string> startDrop_;
