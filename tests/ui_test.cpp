@@ -183,6 +183,8 @@ TEST_F(Window, MouseAndKeysMoveBetweenFolders) {
 }
 
 TEST_F(Window, TypedFoldersAreListedOnEnterOrLeavingTheBox) {
+    language.reset();
+    language = std::make_unique<Translations>(QStringList{QStringLiteral("en-US")});
     auto window = Open();
     TypeFolder(*window, QString::fromStdString(folder + "/sub"), Qt::Key_Return);
     EXPECT_EQ(window->State().ListedFolder, folder + "/sub");
@@ -193,10 +195,31 @@ TEST_F(Window, TypedFoldersAreListedOnEnterOrLeavingTheBox) {
     QTest::keyClick(window->PathBox(), Qt::Key_Return);
     QTest::keyClick(window->PathBox(), Qt::Key_Tab);
     EXPECT_EQ(window->Model()->rowCount(), 0);
+    // "~" and "~/..." as a shell expands them.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(folder));
+    TypeFolder(*window, QStringLiteral("~/sub"), Qt::Key_Return);
+    TypeFolder(*window, QStringLiteral("~"), Qt::Key_Return);
+    qputenv("HOME", home);
+    EXPECT_EQ(window->State().ListedFolder, folder);
+    EXPECT_EQ(window->PathBox()->text().toStdString(), folder);
+    const Names listed = Column0(*window);
+    ASSERT_EQ(listed, (Names{"..", "sub", "a.bin", "b.32x"}));
+    // A mistyped folder keeps the rows and the folder listed; the box keeps
+    // the text to mend and the status bar says why.
     TypeFolder(*window, QString::fromStdString(folder + "/missing"), Qt::Key_Tab);
-    EXPECT_EQ(Column0(*window), (Names{".."}));
+    EXPECT_EQ(window->State().ListedFolder, folder);
+    EXPECT_EQ(Column0(*window), listed);
     EXPECT_EQ(window->PathBox()->text().toStdString(), folder + "/missing");
+    EXPECT_TRUE(window->StatusBar()->CountsText().startsWith(
+        QString::fromStdString("No such folder: " + folder + "/missing — the list shows " + folder)))
+        << window->StatusBar()->CountsText().toStdString();
+    TypeFolder(*window, QString::fromStdString(folder + "/a.bin"), Qt::Key_Return);
+    EXPECT_TRUE(window->StatusBar()->CountsText().startsWith(QString::fromStdString("Not a folder: " + folder + "/a.bin")));
     EXPECT_TRUE(window->isVisible());
+    // The folder remembered is the last one listed.
+    window->close();
+    EXPECT_EQ(WindowSettings().LastFolder(), folder);
 }
 
 // A folder whose name is not UTF-8 keeps its bytes through the path box,

@@ -336,6 +336,7 @@ void MainDialog::ScanCurrentFolder() {
     const bool below = subfolders_->isChecked();
     statusBar_->SetBelow(below);
     listedBelow_ = below;
+    pathProblem_.clear();
     state_.KeepDigests = KeepForDats();
     statusBar_->ShowListing();
     RunInBackground([this, below](const CancelFlag& cancel, ScanProgress& progress) {
@@ -402,7 +403,9 @@ void MainDialog::UpdateCounts() {
     // What the rows cannot say of themselves: a listing stopped, a folder
     // that is not there.
     QString note;
-    if (stoppedAfter_) {
+    if (!pathProblem_.isEmpty()) {
+        note = pathProblem_ + QStringLiteral(" — ") + tr("the list shows %1").arg(PathToText(state_.ListedFolder));
+    } else if (stoppedAfter_) {
         const auto [done, inAll] = *stoppedAfter_;
         const auto count = [](std::uint64_t n) { return static_cast<int>(std::min<std::uint64_t>(n, INT_MAX)); };
         note = inAll > 0 ? tr("Listing stopped after %1 of %Ln entries (F5 lists again)", nullptr, count(inAll))
@@ -448,7 +451,29 @@ void MainDialog::SelectFolderRow(std::string_view name) {
 
 void MainDialog::OnPathBoxKillFocus() {
     if (Busy()) return;  // the work's own dialog took the focus
-    navigator_.OnPathBoxKillFocus(TextToPath(pathBox_->text()));
+    const std::string typed = TextToPath(pathBox_->text());
+    const std::string folder = ExpandHome(typed);
+    // A mistyped folder does not clear the listing nor become the folder
+    // remembered: the box keeps the text to mend, the status bar says why.
+    if (!folder.empty() && folder != state_.ListedFolder) {
+        struct stat st {};
+        const bool there = ::stat(folder.c_str(), &st) == 0;
+        const int error = errno;
+        if (!there || !S_ISDIR(st.st_mode)) {
+            if (there) {
+                pathProblem_ = tr("Not a folder: %1").arg(PathToText(folder));
+            } else if (error == ENOENT) {
+                pathProblem_ = tr("No such folder: %1").arg(PathToText(folder));
+            } else {
+                pathProblem_ = tr("Cannot open %1: %2").arg(PathToText(folder), QString::fromLocal8Bit(std::strerror(error)));
+            }
+            UpdateCounts();
+            return;
+        }
+    }
+    pathProblem_.clear();
+    if (folder != typed) pathBox_->setText(PathToText(folder));
+    navigator_.OnPathBoxKillFocus(folder);
 }
 
 void MainDialog::OnResultListDoubleClick() {

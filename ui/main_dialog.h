@@ -198,6 +198,7 @@ private:
     ProgressDialog* activeProgressDialog_ = nullptr;
     QPointer<QFileDialog> chooser_;
     std::optional<std::optional<std::string>> pendingChoice_;  // a chooser answer that came during work
+    QString pathProblem_;  // why the folder typed was not listed; "" when it was
     bool listedBelow_ = false;  // the rows listed are a folder's tree
     bool closeWhenIdle_ = false;
     std::string startFolder_;

@@ -1,5 +1,9 @@
 #include "ui/path_text.h"
 
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "analysis/utf8.h"
 
 namespace tavrel {
@@ -38,6 +42,25 @@ std::string TextToPath(const QString& text) {
         }
     }
     return bytes;
+}
+
+std::string ExpandHome(const std::string& path) {
+    if (path.empty() || path[0] != '~') return path;
+    const std::size_t slash = path.find('/');
+    const std::string user = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    std::string home;
+    if (user.empty()) {
+        const char* variable = std::getenv("HOME");
+        if (variable != nullptr && variable[0] != '\0') home = variable;
+    }
+    if (home.empty()) {
+        const passwd* entry = user.empty() ? ::getpwuid(::getuid()) : ::getpwnam(user.c_str());
+        if (entry == nullptr || entry->pw_dir == nullptr) return path;  // no such user: the name as written
+        home = entry->pw_dir;
+    }
+    if (slash == std::string::npos) return home;
+    if (!home.empty() && home.back() == '/') home.pop_back();
+    return home + path.substr(slash);
 }
 
 }  // namespace tavrel

@@ -13,4 +13,9 @@ namespace tavrel {
 QString PathToText(std::string_view bytes);
 std::string TextToPath(const QString& text);
 
+// "~" and "~/..." as a shell expands them (the home folder, from $HOME or
+// the user database), "~name/..." as that user's home; any other path as
+// it is.
+std::string ExpandHome(const std::string& path);
+
 }  // namespace tavrel

@@ -518,6 +518,14 @@
             <numerusform>%Ln 件中 %1 件で一覧を中止しました (F5 で再表示)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>the list shows %1</source>
+        <translation>一覧は %1 のまま</translation>
+    </message>
+    <message>
+        <source>Cannot open %1: %2</source>
+        <translation>%1 を開けません: %2</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MissingGamesDialog</name>
