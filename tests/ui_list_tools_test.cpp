@@ -218,8 +218,8 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
     DatsDialog* list = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (list = window->findChild<DatsDialog*>()) != nullptr && list->isVisible(); }));
     ASSERT_EQ(list->List()->topLevelItemCount(), 2);
-    EXPECT_TRUE(list->List()->topLevelItem(1)->text(5).startsWith(QStringLiteral("Not read: ") + QString::fromStdString(broken) + ":1: "))
-        << list->List()->topLevelItem(1)->text(5).toStdString();
+    EXPECT_TRUE(list->List()->topLevelItem(1)->text(1).startsWith(QStringLiteral("Not read: ") + QString::fromStdString(broken) + ":1: "))
+        << list->List()->topLevelItem(1)->text(1).toStdString();
     QTest::keyClick(list->List(), Qt::Key_Escape);
     EXPECT_TRUE(WaitUntil([&] { return window->findChild<DatsDialog*>() == nullptr; }));
 }
@@ -816,7 +816,7 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
         for (int i = 0; i < list->List()->topLevelItemCount(); ++i) {
             QStringList cells;
             for (int column = 0; column < 6; ++column) {
-                cells << (column == 4 ? QFileInfo(list->List()->topLevelItem(i)->text(column)).fileName()
+                cells << (column == 5 ? QFileInfo(list->List()->topLevelItem(i)->text(column)).fileName()
                                       : list->List()->topLevelItem(i)->text(column));
             }
             texts.push_back(cells.join(QStringLiteral(" | ")).toStdString());
@@ -847,7 +847,14 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
 
     const std::string set = WriteDat();
     add(list, set);
-    EXPECT_EQ(lines(list), Names{"Set | 2024-12 | 1 of 3 | 1 of 3 | set.dat | Read"});
+    EXPECT_EQ(lines(list), Names{"Set | Read | 2024-12 | 1 of 3 | 1 of 3 | set.dat"});
+    // The same file again: said, not read again.
+    add(list, set);
+    EXPECT_EQ(lines(list).size(), 1u);
+    auto* message = list->findChild<QLabel*>(QStringLiteral("datMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QString::fromStdString("Already loaded, not read again: " + set));
     EXPECT_EQ(window->Model()->columnCount(), 22);
     EXPECT_EQ(WindowSettings().RememberedDats(), Names{set});
 
@@ -858,8 +865,13 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
     add(list, notDat);
     const Names three = lines(list);
     ASSERT_EQ(three.size(), 3u);
-    EXPECT_EQ(three[1], " |  |  |  | again.dat | Left out: the same DAT as Set (2024-12)");
-    EXPECT_TRUE(three[2].starts_with(" |  |  |  | notes.dat | Not read: " + notDat + ":")) << three[2];
+    EXPECT_EQ(three[1], " | Left out: the same DAT as Set (2024-12) |  |  |  | again.dat");
+    EXPECT_TRUE(three[2].starts_with(" | Not read: " + notDat + ":")) << three[2];
+    EXPECT_TRUE(three[2].ends_with(" | notes.dat")) << three[2];
+    EXPECT_FALSE(message->isVisible()) << "a new Add says its own";
+    // At the dialog's first size the state shows whole, before the file.
+    QHeaderView* titles = list->List()->header();
+    EXPECT_LE(titles->sectionViewportPosition(1) + titles->sectionSize(1), list->List()->viewport()->width());
 
     // Delete on the selected line: that DAT goes; the same DAT in the other
     // file is read in its place.
@@ -869,7 +881,7 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
                       list->List()->visualItemRect(list->List()->topLevelItem(0)).center());
     QTest::keyClick(list->List(), Qt::Key_Delete);
     ASSERT_TRUE(WaitUntil([&] { return !window->DatsLoading() && !window->Busy(); }));
-    EXPECT_EQ(lines(list), (Names{"Set | 2024-12 | 1 of 3 | 1 of 3 | again.dat | Read",
+    EXPECT_EQ(lines(list), (Names{"Set | Read | 2024-12 | 1 of 3 | 1 of 3 | again.dat",
                                   lines(list).size() > 1 ? lines(list)[1] : ""}));
     EXPECT_EQ(WindowSettings().RememberedDats(), Names{again}) << "set.dat forgotten; a file not read is not remembered";
     QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {},
@@ -897,9 +909,8 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
     QTest::keyClick(window->ResultList(), Qt::Key_D, Qt::ControlModifier);
     list = dialog();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(lines(list), Names{" |  |  |  | set.dat | File gone"});
-    QTest::mouseClick(list->List()->viewport(), Qt::LeftButton, {},
-                      list->List()->visualItemRect(list->List()->topLevelItem(0)).center());
+    EXPECT_EQ(lines(list), Names{" | File gone |  |  |  | set.dat"});
+    // Delete right after Ctrl+D: the first line is selected as the dialog opens.
     QTest::keyClick(list->List(), Qt::Key_Delete);
     EXPECT_TRUE(lines(list).empty());
     EXPECT_TRUE(WindowSettings().RememberedDats().empty());

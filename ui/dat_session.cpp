@@ -44,17 +44,22 @@ void DatSession::Start(const std::vector<std::string>& given, const std::vector<
     if (!files_.empty()) LoadAll();
 }
 
-void DatSession::Add(const std::vector<std::string>& paths, bool remember) {
+std::vector<std::string> DatSession::Add(const std::vector<std::string>& paths, bool remember) {
     bool added = false;
+    std::vector<std::string> already;
     for (const std::string& path : paths) {
         std::erase_if(notRead_, [&](const auto& kept) { return kept.first == path; });
         std::erase(gone_, path);
         if (remember) remember_.push_back(path);
-        if (std::find(files_.begin(), files_.end(), path) != files_.end()) continue;
+        if (std::find(files_.begin(), files_.end(), path) != files_.end()) {
+            already.push_back(path);
+            continue;
+        }
         files_.push_back(path);
         added = true;
     }
     if (added) LoadAll();
+    return already;
 }
 
 void DatSession::Remove(const std::vector<std::string>& sources) {

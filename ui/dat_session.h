@@ -29,7 +29,9 @@ public:
     // `given` for this session, `dropped` remembered once read.
     void Start(const std::vector<std::string>& given, const std::vector<std::string>& dropped);
     // Reads these too; `remember`: once read, for the next sessions.
-    void Add(const std::vector<std::string>& paths, bool remember);
+    // Returns the files among `paths` already loaded (or being loaded),
+    // which are not read again.
+    std::vector<std::string> Add(const std::vector<std::string>& paths, bool remember);
     // Forgets these (remembered or not) and reads the others again.
     void Remove(const std::vector<std::string>& sources);
 

@@ -19,7 +19,9 @@ namespace tavrel {
 
 namespace {
 
-enum Column { kName, kVersion, kGames, kRoms, kFile, kState, kColumns };
+// The state comes second, so that why a DAT is not used shows at any width;
+// the file comes last and gives way, elided in its middle.
+enum Column { kName, kState, kVersion, kGames, kRoms, kFile, kColumns };
 
 }  // namespace
 
@@ -27,6 +29,7 @@ DatsDialog::DatsDialog(QWidget* parent)
     : QDialog(parent),
       list_(new QTreeWidget(this)),
       note_(new QLabel(this)),
+      message_(new QLabel(this)),
       add_(new QPushButton(tr("&Add…"), this)),
       remove_(new QPushButton(tr("&Remove"), this)) {
     setObjectName(QStringLiteral("datsDialog"));
@@ -37,9 +40,12 @@ DatsDialog::DatsDialog(QWidget* parent)
     list_->setUniformRowHeights(true);
     list_->setTextElideMode(Qt::ElideMiddle);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_->setHeaderLabels({tr("Name"), tr("Version"), tr("Games found"), tr("Roms found"), tr("File"), tr("State")});
+    list_->setHeaderLabels({tr("Name"), tr("State"), tr("Version"), tr("Games found"), tr("Roms found"), tr("File")});
     list_->header()->setStretchLastSection(true);
     list_->installEventFilter(this);
+    message_->setObjectName(QStringLiteral("datMessage"));
+    message_->setWordWrap(true);
+    message_->hide();
     note_->setWordWrap(true);
     note_->setText(tr("Added and removed DATs are remembered at once. DATs given with --dat or kept in "
                       "~/.local/share/tavrel/dats are loaded again at the next start."));
@@ -58,12 +64,28 @@ DatsDialog::DatsDialog(QWidget* parent)
             [this] { remove_->setEnabled(!list_->selectedItems().isEmpty()); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
+    layout->addWidget(message_);
     layout->addWidget(note_);
     layout->addWidget(buttons);
     resize(DialogUnits(font()).Size(420, 180));
 }
 
 QFileDialog* DatsDialog::Chooser() const { return chooser_; }
+
+void DatsDialog::ShowMessage(const QString& message) {
+    message_->setText(message);
+    message_->setVisible(!message.isEmpty());
+}
+
+void DatsDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The row the keys act on is selected, so Delete works at once.
+    if (list_->selectedItems().isEmpty() && list_->topLevelItemCount() > 0) {
+        QTreeWidgetItem* current = list_->currentItem() != nullptr ? list_->currentItem() : list_->topLevelItem(0);
+        list_->setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    list_->setFocus();
+}
 
 void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
     std::set<std::string> selected;
@@ -78,7 +100,7 @@ void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
     lines_ = lines;
     list_->clear();
     for (const DatLine& line : lines_) {
-        auto* item = new QTreeWidgetItem(QStringList{line.name, line.version, line.gamesFound, line.romsFound, line.file, line.state});
+        auto* item = new QTreeWidgetItem(QStringList{line.name, line.state, line.version, line.gamesFound, line.romsFound, line.file});
         item->setToolTip(kFile, line.file);
         item->setToolTip(kState, line.stateDetails.isEmpty() ? line.state : line.stateDetails);
         item->setToolTip(kName, line.name);
@@ -88,10 +110,11 @@ void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
             list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
         }
     }
-    for (int column = 0; column < kColumns - 1; ++column) list_->resizeColumnToContents(column);
-    // A long path gives way (elided in its middle, whole in its tooltip) so
-    // that the state shows.
-    list_->setColumnWidth(kFile, std::min(list_->columnWidth(kFile), std::max(list_->viewport()->width(), width()) / 3));
+    for (int column = 0; column < kFile; ++column) list_->resizeColumnToContents(column);
+    // A long reason gives way too (whole in its tooltip), so that the file
+    // keeps a part of the width.
+    const int room = std::max(list_->viewport()->width(), width());
+    list_->setColumnWidth(kState, std::min(list_->columnWidth(kState), room / 2));
     if (list_->currentItem() == nullptr && list_->topLevelItemCount() > 0) {
         list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     }

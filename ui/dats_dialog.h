@@ -42,6 +42,9 @@ public:
     QPushButton* AddButton() const { return add_; }
     QPushButton* RemoveButton() const { return remove_; }
     QFileDialog* Chooser() const;
+    // A line under the list for what was just asked ("already loaded");
+    // empty hides it.
+    void ShowMessage(const QString& message);
 
 signals:
     void AddFiles(const std::vector<std::string>& paths);
@@ -49,6 +52,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ChooseFiles();
@@ -57,6 +61,7 @@ private:
     std::vector<DatLine> lines_;
     QTreeWidget* list_;
     QLabel* note_;
+    QLabel* message_;
     QPushButton* add_;
     QPushButton* remove_;
     QPointer<QFileDialog> chooser_;

@@ -734,7 +734,10 @@ void MainDialog::ShowDatsDialog() {
         datsDialog_ = new DatsDialog(this);
         datsDialog_->setAttribute(Qt::WA_DeleteOnClose);
         connect(datsDialog_, &DatsDialog::AddFiles, this, [this](const std::vector<std::string>& files) {
-            datSession_->Add(files, true);
+            QStringList already;
+            for (const std::string& file : datSession_->Add(files, true)) already << PathToText(file);
+            datsDialog_->ShowMessage(already.isEmpty() ? QString()
+                                                       : tr("Already loaded, not read again: %1").arg(already.join(QStringLiteral(", "))));
             UpdateDatsDialog();
         });
         connect(datsDialog_, &DatsDialog::RemoveFiles, this, [this](const std::vector<std::string>& sources) {

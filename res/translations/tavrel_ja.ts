@@ -526,6 +526,10 @@
         <source>Cannot open %1: %2</source>
         <translation>%1 を開けません: %2</translation>
     </message>
+    <message>
+        <source>Already loaded, not read again: %1</source>
+        <translation>読み込み済みのため読み直しません: %1</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::MissingGamesDialog</name>
