@@ -23,6 +23,7 @@
 #include "tests/process.h"
 #include "tests/ui_window_fixture.h"
 #include "ui/dats_dialog.h"
+#include "ui/elided_label.h"
 #include "ui/header_hex_view.h"
 #include "ui/image_strip.h"
 #include "ui/list_commands.h"
@@ -191,7 +192,7 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
     EXPECT_EQ(Counts(*window), QStringLiteral("4 of 4 rows · 2 images · checksum Ok 2, Bad 0"));
     EXPECT_FALSE(bar->DatButton()->isVisible()) << "no DAT, nothing about DATs";
     ClickRow(*window, 2);
-    EXPECT_EQ(bar->PathLabel()->text(), QString::fromStdString(folder + "/a.bin"));
+    EXPECT_EQ(bar->PathLabel()->FullText(), QString::fromStdString(folder + "/a.bin"));
 
     LoadDat(*window, WriteDat());
     EXPECT_EQ(Counts(*window), QStringLiteral("4 of 4 rows · 2 images · checksum Ok 2, Bad 0 · "
@@ -360,7 +361,8 @@ TEST_F(ListTools, NewListingShowsItsTopLeft) {
 TEST_F(ListTools, PathBoxTakesTheExtraWidth) {
     EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 705), 410);
     EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 1005), 710);
-    EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 500), 410) << "a smaller window keeps the first width";
+    EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 500), 205) << "a narrower window narrows the path box first";
+    EXPECT_EQ(MainDialog::PathBoxWidth(410, 705, 100), MainDialog::kSmallestPathBox);
 
     auto window = Open();
     const QRect box = window->PathBox()->geometry();
@@ -371,6 +373,31 @@ TEST_F(ListTools, PathBoxTakesTheExtraWidth) {
     EXPECT_EQ(window->ChooseButton()->geometry(), button.translated(300, 0));
     EXPECT_EQ(window->FilterBox()->width(), box.width() + 300);
     EXPECT_LE(window->ChooseButton()->geometry().right(), window->width());
+
+    // Narrow: the path box gives way; the button and the check box, its text
+    // whole, stay in the window, in both languages. The selected path is cut
+    // in its middle, its file name kept.
+    auto* check = window->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+    for (int language = 0; language < 2; ++language) {
+        if (language == 1) {
+            window.reset();
+            English();
+            window = Open();
+            check = window->findChild<QCheckBox*>(QStringLiteral("includeSubfolders"));
+        }
+        window->resize(471, 300);
+        QApplication::processEvents();
+        EXPECT_LE(check->geometry().right(), window->width() - 1) << language;
+        EXPECT_GE(check->width(), check->sizeHint().width()) << language;
+        EXPECT_LT(window->ChooseButton()->geometry().right(), check->geometry().left());
+        window->resize(200, 300);  // below the least it allows
+        QApplication::processEvents();
+        EXPECT_LE(check->geometry().right(), window->width() - 1) << language;
+    }
+    ClickRow(*window, 3);  // b.32x
+    const QString shown = window->StatusBar()->PathLabel()->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("…")) && shown.endsWith(QStringLiteral("b.32x"))) << shown.toStdString();
+    EXPECT_EQ(window->StatusBar()->PathLabel()->FullText(), QString::fromStdString(folder + "/b.32x"));
 }
 
 // The paths the list's commands act on: a row's path, and the folder that

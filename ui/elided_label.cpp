@@ -4,7 +4,7 @@
 
 namespace tavrel {
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -32,7 +32,7 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::Elide() {
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width()));
+    setText(fontMetrics().elidedText(full_, mode_, contentsRect().width()));
 }
 
 }  // namespace tavrel

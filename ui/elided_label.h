@@ -9,7 +9,8 @@ namespace tavrel {
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
+    // `mode`: where the "…" goes (the middle keeps a path's file name).
+    explicit ElidedLabel(QWidget* parent = nullptr, Qt::TextElideMode mode = Qt::ElideRight);
 
     void SetFullText(const QString& text);
     const QString& FullText() const { return full_; }
@@ -24,6 +25,7 @@ private:
     void Elide();
 
     QString full_;
+    Qt::TextElideMode mode_;
 };
 
 }  // namespace tavrel

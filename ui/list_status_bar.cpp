@@ -23,12 +23,11 @@ bool StartsWith(std::string_view text, std::string_view start) { return text.sub
 }  // namespace
 
 ListStatusBar::ListStatusBar(QWidget* parent)
-    : QStatusBar(parent), counts_(new ElidedLabel(this)), path_(new QLabel(this)), dat_(new QToolButton(this)) {
+    : QStatusBar(parent), counts_(new ElidedLabel(this)), path_(new ElidedLabel(this, Qt::ElideMiddle)), dat_(new QToolButton(this)) {
     setObjectName(QStringLiteral("statusBar"));
     setSizeGripEnabled(false);
     counts_->setObjectName(QStringLiteral("countsLabel"));
     path_->setObjectName(QStringLiteral("pathLabel"));
-    path_->setTextFormat(Qt::PlainText);
     path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path_->setMinimumWidth(0);
     path_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -100,8 +99,7 @@ QLabel* ListStatusBar::CountsLabel() const { return counts_; }
 QString ListStatusBar::CountsText() const { return counts_->FullText(); }
 
 void ListStatusBar::ShowSelectedPath(const QString& path) {
-    path_->setText(path);
-    path_->setToolTip(path);
+    path_->SetFullText(path);
 }
 
 void ListStatusBar::ShowDatsLoading(int done, int asked) {

@@ -43,7 +43,7 @@ public:
     QLabel* CountsLabel() const;
     // The counts whole, however narrow the label shows them.
     QString CountsText() const;
-    QLabel* PathLabel() const { return path_; }
+    class ElidedLabel* PathLabel() const { return path_; }
     QToolButton* DatButton() const { return dat_; }
 
 signals:
@@ -54,7 +54,7 @@ private:
     bool below_ = false;
 
     class ElidedLabel* counts_;
-    QLabel* path_;
+    class ElidedLabel* path_;
     QToolButton* dat_;
 };
 

@@ -195,6 +195,13 @@ void MainDialog::SetUpControls(const WindowStart& start) {
 
     subfolders_ = new SubfoldersCheckBox(this);
     subfolders_->setGeometry(units.Rect(314, 26, 152, 13));
+    // Its text whole in any language; and a window narrowed gives way with
+    // the path box first, so the button and the check box stay in it.
+    subfolders_->resize(std::max(subfolders_->width(), subfolders_->sizeHint().width()), subfolders_->height());
+    const int buttonGap = chooseButton_->x() - firstPathBox_.right();
+    const int boxGap = subfolders_->x() - chooseButton_->geometry().right();
+    setMinimumWidth(std::max(minimumWidth(), firstPathBox_.x() + kSmallestPathBox - 1 + buttonGap + chooseButton_->width() - 1 +
+                                                 boxGap + subfolders_->width() + firstPathBox_.x()));
     if (start.includeSubfolders) subfolders_->setChecked(*start.includeSubfolders);
     connect(subfolders_, &QCheckBox::toggled, this, [this] {
         statusBar_->SetBelow(subfolders_->isChecked());
@@ -774,7 +781,7 @@ int MainDialog::DropUrls(const QList<QUrl>& urls) {
 void MainDialog::LoadDroppedDats(const std::vector<std::string>& paths) { datSession_->Add(paths, true); }
 
 int MainDialog::PathBoxWidth(int firstWidth, int firstWindowWidth, int width) {
-    return firstWidth + std::max(0, width - firstWindowWidth);
+    return std::max(kSmallestPathBox, firstWidth + width - firstWindowWidth);
 }
 
 // The first layout is kept at the first size; a wider window gives its

@@ -74,8 +74,10 @@ public:
     // The list's geometry for a client area of the given size.
     static QRect ListGeometry(const QRect& current, const QSize& client);
     // The path box's width for a window of `width`: the first layout's, and
-    // all that the window has beyond the first size.
+    // all that the window has beyond the first size; a narrower window
+    // takes it from the path box first, down to kSmallestPathBox.
     static int PathBoxWidth(int firstWidth, int firstWindowWidth, int width);
+    static constexpr int kSmallestPathBox = 80;
 
     const FolderState& State() const { return state_; }
     ResultListView* ResultList() const { return list_; }
