@@ -1,5 +1,6 @@
 // The main window's behaviour, driven through real events.
 #include <QScreen>
+#include <QScrollBar>
 
 #include "tests/ui_window_fixture.h"
 #include "ui/dialog_units.h"
@@ -612,6 +613,22 @@ TEST_F(Window, ResizingKeepsTheListsCorner) {
     const int bar = window->StatusBar()->height();
     EXPECT_EQ(window->ResultList()->geometry(), QRect(0, top, 900, 700 - top - bar));
     EXPECT_EQ(window->StatusBar()->geometry(), QRect(0, 700 - bar, 900, bar));
+
+    // F5 while scrolled fully right: the rows keep their height.
+    ResultListView* list = window->ResultList();
+    const auto rowHeight = [&] { return list->visualRect(list->model()->index(1, 5)).height(); };
+    const int height = rowHeight();
+    ASSERT_GE(height, list->iconSize().height());
+    window->resize(400, 300);
+    QApplication::processEvents();
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    ASSERT_GT(list->horizontalScrollBar()->value(), 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F5);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(rowHeight(), height);
 }
 
 TEST_F(Window, CopyAndTooltips) {

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QAbstractProxyModel>
 #include <QItemSelectionModel>
+#include <QStyledItemDelegate>
 #include <QToolTip>
 #include <algorithm>
 #include <array>
@@ -16,6 +17,21 @@ namespace tavrel {
 namespace {
 // Room around a cell's text: the style's margins on both sides.
 constexpr int kCellPadding = 16;
+
+// Every cell as tall as one with the row's icon: with uniform row heights
+// the view measures the rows by the columns in sight, and a listing made
+// while the first column is scrolled out of sight would get short rows.
+class IconHighRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        const int icon = view != nullptr ? view->iconSize().height() : 16;
+        size.setHeight(std::max(size.height(), icon + 2));
+        return size;
+    }
+};
 }  // namespace
 
 ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
@@ -32,6 +48,7 @@ ResultListView::ResultListView(QWidget* parent) : QTreeView(parent) {
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAcceptDrops(false);  // drops go to the window
     setContextMenuPolicy(Qt::CustomContextMenu);
+    setItemDelegate(new IconHighRows(this));
 }
 
 void ResultListView::SetUpColumns() {
