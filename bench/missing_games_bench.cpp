@@ -13,10 +13,22 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "collections/dat_index.h"
 #include "collections/dat_tally.h"
 #include "ui/missing_games_dialog.h"
+
+// The resident set now, from /proc.
+double ResidentMiB() {
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return 0;
+    long pages = 0;
+    long resident = 0;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -39,9 +51,11 @@ int main(int argc, char** argv) {
     text.clear();
     tavrel::DatTally tally(*dats);
     std::vector<tavrel::DatTally::Game> missing = tally.Games();
+    const double before = ResidentMiB();
     QElapsedTimer opening;
     opening.start();
-    tavrel::MissingGamesDialog dialog(dats, std::move(missing));
+    auto owned = std::make_unique<tavrel::MissingGamesDialog>(dats, std::move(missing));
+    tavrel::MissingGamesDialog& dialog = *owned;
     dialog.show();
     QApplication::processEvents();
     std::printf("games %d: dialog shown in %.0f ms\n", games, static_cast<double>(opening.nsecsElapsed()) / 1e6);
@@ -59,5 +73,11 @@ int main(int argc, char** argv) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("slowest keystroke %.1f ms; peak %.0f MiB\n", worst, static_cast<double>(usage.ru_maxrss) / 1024);
+    // Closed: what the process keeps of the dialog's memory.
+    const double open = ResidentMiB();
+    owned.reset();
+    for (int turn = 0; turn < 3; ++turn) QApplication::processEvents();
+    std::printf("resident: %.0f MiB before the dialog, %.0f MiB with it, %.0f MiB after it closed\n", before, open,
+                ResidentMiB());
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QLocale>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <numeric>
@@ -26,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 
 #include "common/report_writer.h"
 #include "ui/list_commands.h"
@@ -161,6 +163,10 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
     resize(760, 440);
+    // A large DAT's table holds hundreds of MiB in many small blocks; once
+    // the dialog and its children are gone, the allocator is asked to hand
+    // its free pages back to the system rather than keep them.
+    connect(this, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, [] { ::malloc_trim(0); }); });
 
     table_->setObjectName(QStringLiteral("missingTable"));
     table_->setModel(model_);
