@@ -17,6 +17,7 @@
 
 #include "collections/dat_index.h"
 #include "collections/dat_tally.h"
+#include "ui/fixdat_writing.h"
 #include "ui/missing_games_dialog.h"
 
 // The resident set now, from /proc.
@@ -73,6 +74,29 @@ int main(int argc, char** argv) {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     std::printf("slowest keystroke %.1f ms; peak %.0f MiB\n", worst, static_cast<double>(usage.ru_maxrss) / 1024);
+    // The fixdat of every game, as Save as fixdat writes it (off the
+    // window's thread there; timed here on this one).
+    {
+        tavrel::FixdatJob job;
+        job.dats = dats;
+        job.games = tally.Games();
+        job.which = {0};
+        char path[] = "/tmp/tavrel-bench-fixdat-XXXXXX";
+        const int descriptor = ::mkstemp(path);
+        if (descriptor >= 0) ::close(descriptor);
+        job.paths = {path};
+        job.replace = true;
+        const double ahead = ResidentMiB();
+        QElapsedTimer writing;
+        writing.start();
+        const tavrel::FixdatResult result = tavrel::WriteFixdats(job);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        std::printf("fixdat of %d games written in %.0f ms (%s); resident %.0f MiB before, peak so far %.0f MiB\n", games,
+                    static_cast<double>(writing.nsecsElapsed()) / 1e6, result.failed.empty() ? "whole" : "FAILED", ahead,
+                    static_cast<double>(after.ru_maxrss) / 1024);
+        ::unlink(path);
+    }
     // Closed: what the process keeps of the dialog's memory.
     const double open = ResidentMiB();
     owned.reset();

@@ -126,24 +126,32 @@ std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, co
 }
 
 void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const std::vector<DatTally::Game>& games) {
+    // Written a game at a time: the memory a fixdat takes is one game's,
+    // however many games it holds. The text is what one document of them
+    // all saved with tabs would be.
+    FileWriter writer(out);
+    const auto print = [&](const pugi::xml_node& node) {
+        node.print(writer, "\t", pugi::format_default, pugi::encoding_utf8, 1);
+    };
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datafile>\n", out);
     const DatInfo& source = dats.Dats()[dat];
     const std::string named = source.name.empty() ? source.file : source.name;
-    pugi::xml_document document;
-    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "UTF-8";
-    pugi::xml_node datafile = document.append_child("datafile");
-    pugi::xml_node header = datafile.append_child("header");
-    header.append_child("name").text() = XmlSafe("Fixdat of " + named).c_str();
-    header.append_child("description").text() = XmlSafe("What the collection lacks of " + dats.DisplayName(dat)).c_str();
-    if (!source.version.empty()) header.append_child("version").text() = XmlSafe(source.version).c_str();
-    header.append_child("author").text() = "Tavrel";
+    {
+        pugi::xml_document document;
+        pugi::xml_node header = document.append_child("header");
+        header.append_child("name").text() = XmlSafe("Fixdat of " + named).c_str();
+        header.append_child("description").text() = XmlSafe("What the collection lacks of " + dats.DisplayName(dat)).c_str();
+        if (!source.version.empty()) header.append_child("version").text() = XmlSafe(source.version).c_str();
+        header.append_child("author").text() = "Tavrel";
+        print(header);
+    }
     char crc[9];
     for (const DatTally::Game& game : games) {
         if (game.dat != dat || game.absent.empty()) continue;
+        pugi::xml_document document;
         // A software goes by its short name, as MAME keeps its set.
         const std::string name = XmlSafe(game.setName.empty() ? game.name : game.setName);
-        pugi::xml_node node = datafile.append_child("game");
+        pugi::xml_node node = document.append_child("game");
         node.append_attribute("name") = name.c_str();
         node.append_child("description").text() = XmlSafe(game.name).c_str();
         for (const DatRom* rom : game.absent) {
@@ -157,9 +165,9 @@ void WriteFixdat(std::FILE* out, const DatIndex& dats, std::size_t dat, const st
             const std::string_view serial = dats.Serial(*rom);
             if (!serial.empty()) entry.append_attribute("serial") = XmlSafe(serial).c_str();
         }
+        print(node);
     }
-    FileWriter writer(out);
-    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    std::fputs("</datafile>\n", out);
 }
 
 std::string FixdatFileName(const DatIndex& dats, std::size_t dat) {

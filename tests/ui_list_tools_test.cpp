@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "tests/archive_fixture.h"
@@ -264,6 +265,9 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
                  [&] { TypeFileName(VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog")), fixdat); });
     QTest::mouseClick(missing->findChild<QPushButton*>(QStringLiteral("saveFixdat")), Qt::LeftButton);
     ASSERT_TRUE(save.done);
+    auto* written = missing->findChild<QLabel*>(QStringLiteral("fixdatWritten"));
+    ASSERT_TRUE(WaitUntil([&] { return written->text().startsWith(QStringLiteral("Wrote ")); })) << written->text().toStdString();
+    EXPECT_EQ(written->text(), QString::fromStdString("Wrote " + fixdat));
     EXPECT_EQ(Entries(out.path().string()), (Names{"missing.xml"})) << "only the named file is written";
     const std::string xml = ReadText(fixdat);
     EXPECT_NE(xml.find("<game name=\"Game B\">"), std::string::npos) << xml;
@@ -637,6 +641,57 @@ TEST_F(ListTools, DetailsExplainTheSelectedHeader) {
     EXPECT_EQ(details->windowTitle(), QString::fromStdString(folder + "/a.bin") + QStringLiteral(" のヘッダ"));
     EXPECT_TRUE(details->findChild<QPlainTextEdit*>(QStringLiteral("detailsText"))->toPlainText().endsWith(
         QStringLiteral("誤りはありません。\n")));
+}
+
+// Save as fixdat with two DATs: both files written off the window's thread
+// and both named in the dialog; saved again into the same folder, asked
+// once for all, and then all replaced, or none written.
+TEST_F(ListTools, FixdatsOfSeveralDatsAreWrittenTogether) {
+    English();
+    auto window = Open();
+    LoadDat(*window, WriteDat());
+    const std::string other = "clrmamepro ( name \"Other\" version \"1\" )\n"
+                              "game ( name \"Game O\" rom ( name o.md size 2048 crc 0BADBEEF ) )\n";
+    LoadDat(*window, dats.Write("other.dat", Bytes(other.begin(), other.end())));
+    QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
+    QDialog* missing = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr &&
+                                       missing->isVisible(); }));
+    auto* written = missing->findChild<QLabel*>(QStringLiteral("fixdatWritten"));
+    TempDir out;
+    const std::string chosen = out.path().string() + "/set.xml";
+    const std::string beside = out.path().string() + "/Other (1) (fixdat).xml";
+    const auto save = [&](std::optional<QMessageBox::StandardButton> answer) {
+        written->clear();
+        RunWhen type([] { return VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog")) != nullptr; },
+                     [&] { TypeFileName(VisibleTopLevel<QFileDialog>(QStringLiteral("saveFixdatDialog")), chosen); });
+        bool asked = false;
+        RunWhen reply([] { return VisibleTopLevel<QMessageBox>(QStringLiteral("replaceFixdats")) != nullptr; }, [&] {
+            auto* box = VisibleTopLevel<QMessageBox>(QStringLiteral("replaceFixdats"));
+            asked = true;
+            EXPECT_TRUE(box->informativeText().contains(QString::fromStdString(chosen)));
+            EXPECT_TRUE(box->informativeText().contains(QString::fromStdString(beside)));
+            QTest::mouseClick(box->button(answer.value_or(QMessageBox::No)), Qt::LeftButton);
+        });
+        QTest::mouseClick(missing->findChild<QPushButton*>(QStringLiteral("saveFixdat")), Qt::LeftButton);
+        EXPECT_TRUE(type.done);
+        EXPECT_EQ(asked, answer.has_value());
+        EXPECT_TRUE(WaitUntil([&] { return !written->text().isEmpty() && !written->text().startsWith(QStringLiteral("Writing")); }));
+        return written->text();
+    };
+    EXPECT_EQ(save(std::nullopt), QString::fromStdString("Wrote " + chosen + ", " + beside));
+    EXPECT_NE(ReadText(chosen).find("Fixdat of Set"), std::string::npos);
+    EXPECT_NE(ReadText(beside).find("Fixdat of Other"), std::string::npos);
+
+    // The old files marked: "No" writes nothing, "Yes" replaces both.
+    for (const std::string& path : {chosen, beside}) std::ofstream(path) << "old";
+    EXPECT_EQ(save(QMessageBox::No), QStringLiteral("Nothing written."));
+    EXPECT_EQ(ReadText(chosen), "old");
+    EXPECT_EQ(ReadText(beside), "old");
+    EXPECT_EQ(save(QMessageBox::Yes), QString::fromStdString("Wrote " + chosen + ", " + beside));
+    EXPECT_NE(ReadText(chosen).find("Fixdat of Set"), std::string::npos);
+    EXPECT_NE(ReadText(beside).find("Fixdat of Other"), std::string::npos);
+    EXPECT_EQ(Entries(out.path().string()), (Names{"Other (1) (fixdat).xml", "set.xml"})) << "no file left beside them";
 }
 
 // Beside the text, Details shows the header's bytes with the chosen field's

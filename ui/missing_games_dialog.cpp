@@ -30,6 +30,7 @@
 #include <malloc.h>
 
 #include "common/report_writer.h"
+#include "ui/fixdat_writing.h"
 #include "ui/list_commands.h"
 
 namespace tavrel {
@@ -156,7 +157,8 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
       table_(new QTableView(this)),
       filter_(new QLineEdit(this)),
       count_(new QLabel(this)),
-      save_(new QPushButton(tr("Save as fixdat…"), this)) {
+      save_(new QPushButton(tr("Save as fixdat…"), this)),
+      written_(new QLabel(this)) {
     setObjectName(QStringLiteral("missingGames"));
     setWindowTitle(tr("Missing games"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -206,8 +208,12 @@ MissingGamesDialog::MissingGamesDialog(std::shared_ptr<const DatIndex> dats, std
     auto* top = new QHBoxLayout;
     top->addWidget(filter_, 1);
     top->addWidget(count_);
+    written_->setObjectName(QStringLiteral("fixdatWritten"));
+    written_->setWordWrap(true);
+    written_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    written_->hide();
     auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
+    bottom->addWidget(written_, 1);
     bottom->addWidget(save_);
     bottom->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -274,6 +280,8 @@ void MissingGamesDialog::SaveFixdat() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Whether files are replaced is asked once below, for all of them.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters({tr("Logiqx XML DAT (*.xml *.dat)")});
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     const std::vector<std::size_t> all = DatsWithMissingRoms(games_);
@@ -281,8 +289,7 @@ void MissingGamesDialog::SaveFixdat() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     RememberSavedFile(dialog.selectedFiles().first());
     // One fixdat for each DAT: a DAT manager takes one DAT in a file. With
-    // several, the others go beside the one chosen, named after their DATs,
-    // never over a file already there.
+    // several, the others go beside the one chosen, named after their DATs.
     const QString chosen = dialog.selectedFiles().first();
     // The games shown: those with a row the filter keeps.
     std::set<std::pair<std::string, std::string>> shown;
@@ -290,22 +297,56 @@ void MissingGamesDialog::SaveFixdat() {
         const std::vector<std::string>& record = model_->Record(row);
         shown.emplace(record[0], record[1]);
     }
-    std::vector<DatTally::Game> games;
+    FixdatJob job;
+    job.dats = dats_;
     for (const DatTally::Game& game : games_) {
-        if (shown.count({dats_->DisplayName(game.dat), game.Label()}) != 0) games.push_back(game);
+        if (shown.count({dats_->DisplayName(game.dat), game.Label()}) != 0) job.games.push_back(game);
     }
-    const std::vector<std::size_t> dats = DatsWithMissingRoms(games);
-    const std::vector<std::string> names = FixdatFileNames(*dats_, dats);
-    QStringList failures;
-    for (std::size_t i = 0; i < dats.size(); ++i) {
-        const QString path =
-            i == 0 ? chosen : QFileInfo(chosen).dir().filePath(QString::fromStdString(names[i]));
-        int failure = 0;
-        if (!WriteFixdatFile(QFile::encodeName(path).toStdString(), i == 0, *dats_, dats[i], games, &failure)) {
-            failures << tr("%1 could not be written: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+    job.which = DatsWithMissingRoms(job.games);
+    const std::vector<std::string> names = FixdatFileNames(*dats_, job.which);
+    QStringList there;
+    for (std::size_t i = 0; i < job.which.size(); ++i) {
+        const QString path = i == 0 ? chosen : QFileInfo(chosen).dir().filePath(QString::fromStdString(names[i]));
+        job.paths.push_back(QFile::encodeName(path).toStdString());
+        if (QFileInfo::exists(path)) there << path;
+    }
+    // Decided before anything is written: all replaced, or none written.
+    if (!there.isEmpty()) {
+        QMessageBox ask(QMessageBox::Question, tr("Save as fixdat"),
+                        tr("%n file(s) of this save are there already. Replace them?", nullptr,
+                           static_cast<int>(there.size())),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("replaceFixdats"));
+        ask.setInformativeText(there.join(QLatin1Char('\n')));
+        ask.setDefaultButton(QMessageBox::No);
+        if (ask.exec() != QMessageBox::Yes) {
+            written_->setText(tr("Nothing written."));
+            written_->show();
+            return;
         }
+        job.replace = true;
     }
-    if (!failures.isEmpty()) QMessageBox::warning(this, tr("Save as fixdat"), failures.join(QLatin1Char('\n')));
+    save_->setEnabled(false);
+    written_->setText(tr("Writing %n fixdat(s)…", nullptr, static_cast<int>(job.paths.size())));
+    written_->show();
+    WriteFixdatsInBackground(std::move(job), this, [this](const FixdatResult& result) {
+        save_->setEnabled(!games_.empty());
+        QStringList lines;
+        if (!result.written.empty()) {
+            QStringList files;
+            for (const std::string& path : result.written) files << QFile::decodeName(QByteArray::fromStdString(path));
+            lines << tr("Wrote %1").arg(files.join(QStringLiteral(", ")));
+        }
+        QStringList failures;
+        for (const auto& [path, error] : result.failed) {
+            failures << tr("%1 could not be written: %2")
+                            .arg(QFile::decodeName(QByteArray::fromStdString(path)), QString::fromLocal8Bit(std::strerror(error)));
+        }
+        lines << failures;
+        written_->setText(lines.join(QLatin1Char('\n')));
+        written_->setToolTip(written_->text());
+        if (!failures.isEmpty()) QMessageBox::warning(this, tr("Save as fixdat"), failures.join(QLatin1Char('\n')));
+    });
 }
 
 }  // namespace tavrel

@@ -46,6 +46,7 @@ private:
     QLineEdit* filter_;
     QLabel* count_;
     QPushButton* save_;
+    QLabel* written_;  // what the last save wrote, or why not
 };
 
 }  // namespace tavrel

@@ -99,6 +99,20 @@
             <numerusform>%1 of %Ln roms shown</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) of this save are there already. Replace them?</source>
+        <translation>
+            <numerusform>%n file of this save is there already. Replace it?</numerusform>
+            <numerusform>%n files of this save are there already. Replace them?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Writing %n fixdat(s)…</source>
+        <translation>
+            <numerusform>Writing %n fixdat…</numerusform>
+            <numerusform>Writing %n fixdats…</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>tavrel::ProgressDialog</name>

@@ -573,6 +573,26 @@
             <numerusform>%Ln ROM中 %1 ROMを表示</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n file(s) of this save are there already. Replace them?</source>
+        <translation>
+            <numerusform>保存先のファイル %n 個がすでにあります。置き換えますか?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Nothing written.</source>
+        <translation>何も書き込んでいません。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Writing %n fixdat(s)…</source>
+        <translation>
+            <numerusform>fixdat %n 個を書き込み中…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Wrote %1</source>
+        <translation>書き込みました: %1</translation>
+    </message>
 </context>
 <context>
     <name>tavrel::ProgressDialog</name>
