@@ -109,6 +109,53 @@ void BM_DatColumnByReading(benchmark::State& state) {
 }
 BENCHMARK(BM_DatColumnByReading)->Unit(benchmark::kMillisecond);
 
+// A DAT added (or one removed) after the listing, with the rom sizes of a
+// real cartridge DAT: of 2,000 roms, 241 of sizes that are multiples of 8 KiB
+// but not of 64 KiB (from 72 KiB to 3 MiB), 12 small ones of odd sizes (under
+// 8 KiB), the rest multiples of 64 KiB; none is one of the listed images.
+// Counts the images that must be read again for the DAT column.
+const DatIndex& RealSizeMix() {
+    static const DatIndex dats = [] {
+        DatIndex index;
+        std::string text = "clrmamepro ( name \"Real sizes\" )\n";
+        char line[256];
+        for (int i = 0; i < 2000; ++i) {
+            std::uint64_t size = 0;
+            if (i < 241) {
+                size = (9 + static_cast<std::uint64_t>(i) * 13 % 380) * 8192;  // 72 KiB up
+                if (size % 65536 == 0) size += 8192;
+            } else if (i < 253) {
+                size = 1000 + static_cast<std::uint64_t>(i) * 37 % 7000;
+            } else {
+                size = (2 + static_cast<std::uint64_t>(i) % 63) * 65536;
+            }
+            std::snprintf(line, sizeof line, "game ( name \"Real %d\" rom ( name r%d.md size %llu crc %08X ) )\n", i, i,
+                          static_cast<unsigned long long>(size), static_cast<unsigned>(i * 2654435761u));
+            text += line;
+        }
+        std::string error;
+        if (!ParseDat(text, "real.dat", index, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+        return index;
+    }();
+    return dats;
+}
+
+void BM_RealSizeDatAdded(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    const Rows listed = collection.List(DigestKeeping::kWithSha1);
+    const DatIndex& dats = RealSizeMix();
+    std::size_t unreadCount = 0;
+    for (auto _ : state) {
+        std::vector<ListedImage> unread;
+        std::vector<JudgedRow> judged = JudgeFromDigests(listed.images, dats, &unread);
+        unreadCount = unread.size();
+        benchmark::DoNotOptimize(judged);
+    }
+    state.counters["images"] = kImages;
+    state.counters["read_again"] = static_cast<double>(unreadCount);
+}
+BENCHMARK(BM_RealSizeDatAdded)->Unit(benchmark::kMillisecond);
+
 // The listing itself (two workers) keeping nothing, the digests, the digests
 // with SHA-1.
 void BM_ListingKeeping(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <openssl/evp.h>
 
+#include "analysis/digests.h"
 #include "analysis/image_pass.h"
 #include "collections/dat_verdict.h"
 
@@ -29,6 +30,9 @@ void ImageDigestsBuilder::Ask(ImageSums* sums) {
 void ImageDigestsBuilder::Take(const unsigned char* bytes, std::size_t count) {
     if (count == 0) return;
     if (sha1_) EVP_DigestUpdate(sha1_->context, bytes, count);
+    if (head_.size() < kDigestStep) {
+        head_.insert(head_.end(), bytes, bytes + std::min<std::size_t>(count, kDigestStep - head_.size()));
+    }
     // The run of one byte value that ends the bytes so far.
     const unsigned char last = bytes[count - 1];
     std::size_t i = count - 1;
@@ -47,6 +51,7 @@ std::shared_ptr<ImageDigests> ImageDigestsBuilder::Finish(const ImageSums& sums,
     digests->size = sums.plainSize;
     digests->crc32 = sums.plainCrc32;
     digests->paddingFrom = at_ == 0 ? 0 : runStart_;
+    digests->head = std::move(head_);
     for (const auto& [length, crc] : sums.prefixCrc32s) {
         if (length >= sums.plainSize) break;
         if (length % kDigestStep != 0 || length > kDigestStepLimit) continue;
@@ -98,9 +103,18 @@ std::optional<DatVerdict> VerdictFromDigests(const ImageDigests& digests, const 
     for (auto it = std::make_reverse_iterator(sizes.lower_bound(digests.size)); it != sizes.rend(); ++it) {
         const std::uint64_t length = *it;
         if (length == 0) continue;
+        // The CRC-32 of the image's first `length` bytes: kept at every
+        // step, or made from the first bytes kept.
+        std::uint32_t crc = 0;
         const std::uint64_t step = length / kDigestStep;
-        if (length % kDigestStep != 0 || step == 0 || step > digests.stepCrc32s.size()) return std::nullopt;
-        for (const DatRom* rom : dats.Candidates(length, digests.stepCrc32s[static_cast<std::size_t>(step - 1)])) {
+        if (length % kDigestStep == 0 && step >= 1 && step <= digests.stepCrc32s.size()) {
+            crc = digests.stepCrc32s[static_cast<std::size_t>(step - 1)];
+        } else if (length <= digests.head.size()) {
+            crc = ~Crc32Update(digests.head.data(), static_cast<std::int64_t>(length), 0xFFFFFFFFu);
+        } else {
+            return std::nullopt;
+        }
+        for (const DatRom* rom : dats.Candidates(length, crc)) {
             if (rom->baddump) continue;
             const std::optional<bool> matches = sha1Matches(*rom, length);
             if (!matches) return std::nullopt;

@@ -1,7 +1,9 @@
 // What a file row keeps of its image so that DATs read after the row was
 // made can judge it without reading the image again: the plain image's size
 // and CRC-32, its SHA-1 when asked for, the CRC-32 of its first bytes at
-// every 64 KiB, where its padding starts and what its layout leaves over.
+// every 8 KiB and its first 8 KiB themselves (so that a DAT rom of any size
+// a DAT lists, a multiple of 8 KiB or a small one, is told from them), where
+// its padding starts and what its layout leaves over.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@ struct ImageSums;
 // what most DATs confirm a match with).
 enum class DigestKeeping { kNone, kWithoutSha1, kWithSha1 };
 
-inline constexpr std::uint64_t kDigestStep = 64 * 1024;
+inline constexpr std::uint64_t kDigestStep = 8 * 1024;
 // Prefix CRC-32s are kept up to this length; larger images keep none past it.
 inline constexpr std::uint64_t kDigestStepLimit = 128ull << 20;
 
@@ -37,6 +39,8 @@ struct ImageDigests {
     // The CRC-32 of the first (k + 1) * kDigestStep bytes, for every such
     // length below the size (up to kDigestStepLimit).
     std::vector<std::uint32_t> stepCrc32s;
+    // The image's first kDigestStep bytes (all of a smaller image).
+    std::vector<unsigned char> head;
     // The bytes from here to the end are one byte value repeated (size when
     // the image is empty).
     std::uint64_t paddingFrom = 0;
@@ -70,6 +74,7 @@ private:
 
     struct Sha1State;
     std::unique_ptr<Sha1State> sha1_;
+    std::vector<unsigned char> head_;
     std::uint64_t at_ = 0;
     std::uint64_t runStart_ = 0;
     int runValue_ = -1;

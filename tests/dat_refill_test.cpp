@@ -89,10 +89,21 @@ TEST(DatRefill, DigestsTellWhatReadingTells) {
     };
     const auto withSha1 = dat(true);
     const auto crcOnly = dat(false);
-    // A DAT rom whose size is off the 64 KiB steps: a larger image's prefix
-    // at that size was not kept.
+    // A DAT rom whose size is off the 8 KiB steps and past the first 8 KiB:
+    // a larger image's prefix at that size was not kept.
     const Bytes odd = Image(64, 0x8200);
     const auto offStep = dat(false, "game ( name \"Odd\" " + RomLine("o.md", odd, false) + ")\n");
+    // Roms of the sizes real DATs list: a multiple of 8 KiB (not of 64 KiB),
+    // and a small one of any size; images that start with them, padded.
+    const Bytes eighth = Image(66, 0x12000);
+    Bytes small = Image(67, 0x400);
+    small.resize(0x1234, 0x5A);
+    const auto realSizes = dat(false, "game ( name \"Eighth\" " + RomLine("e.md", eighth, false) + ")\n" +
+                                          "game ( name \"Small\" " + RomLine("s.md", small, false) + ")\n");
+    const auto padded = [](Bytes bytes, std::size_t to) {
+        bytes.resize(to, 0xFF);
+        return bytes;
+    };
 
     const Bytes smdGood = testing::EncodeLayout(good, 2);
     Bytes smdPartial = smdGood;
@@ -129,6 +140,10 @@ TEST(DatRefill, DigestsTellWhatReadingTells) {
         {"a hack of the game (serial)", hack, withSha1.get(), DigestKeeping::kWithoutSha1, kTold},
         {"a larger image beside an odd-sized rom", followed(random), offStep.get(), DigestKeeping::kWithSha1, kRead},
         {"a smaller image beside an odd-sized rom", Image(65, 0x8000), offStep.get(), DigestKeeping::kWithSha1, kTold},
+        {"a rom of 72 KiB, padded to 128 KiB", padded(eighth, 0x20000), realSizes.get(), DigestKeeping::kWithSha1, kTold},
+        {"a small rom of 4,660 bytes, padded to 64 KiB", padded(small, 0x10000), realSizes.get(), DigestKeeping::kWithSha1,
+         kTold},
+        {"another image beside those roms", Image(68, 0x20000), realSizes.get(), DigestKeeping::kWithSha1, kTold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,7 +176,9 @@ TEST(DatRefill, PaddingIsFoundAcrossPieces) {
             const auto digests = Listed(file, DigestKeeping::kWithoutSha1, &row);
             ASSERT_TRUE(digests && digests->known);
             EXPECT_EQ(digests->paddingFrom, paddingFrom) << "layout " << layout;
-            EXPECT_EQ(digests->stepCrc32s.size(), 3u) << "64, 128 and 192 KiB of 256";
+            ASSERT_EQ(digests->stepCrc32s.size(), 31u) << "every 8 KiB below 256 KiB";
+            EXPECT_EQ(digests->stepCrc32s[7], testing::Crc32Of(Bytes(image.begin(), image.begin() + 0x10000)));
+            EXPECT_EQ(digests->head, Bytes(image.begin(), image.begin() + 0x2000)) << "the first 8 KiB";
         }
     }
 }
