@@ -823,7 +823,7 @@ std::string ExplanationText(const HeaderExplanation& e) {
     text += "  Sizes      file " + Grouped(e.fileSize) + " bytes; ROM image " + Grouped(e.romSize) + " bytes as it runs" +
             (e.sizeNote.empty() ? "" : " (" + e.sizeNote + ")") + "\n";
     if (!e.padding.empty()) text += "  Padding    " + e.padding + "\n";
-    for (const std::string& note : e.notes) text += "  Note       " + note + "\n";
+    for (const std::string& note : e.notes) text += "  Note       " + EscapeTsv(note) + "\n";
     for (const HeaderField& field : e.fields) {
         text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) + field.where +
                 ")\n";
@@ -833,10 +833,11 @@ std::string ExplanationText(const HeaderExplanation& e) {
         // terminal raw.
         if (!field.text.empty()) text += "    text     " + EscapeTsv(field.text) + "\n";
         if (field.hasColumn) text += "    column   " + EscapeTsv(CodePage932ToUtf8(field.column)) + "\n";
-        for (const std::string& note : field.notes) text += "    note     " + note + "\n";
+        // Faults and notes quote the header's bytes too.
+        for (const std::string& note : field.notes) text += "    note     " + EscapeTsv(note) + "\n";
         for (const HeaderFault& fault : field.faults) {
-            text += "    fault    " + fault.problem + "\n";
-            text += "    fix      " + fault.fix + "\n";
+            text += "    fault    " + EscapeTsv(fault.problem) + "\n";
+            text += "    fix      " + EscapeTsv(fault.fix) + "\n";
         }
     }
     const auto faults = e.Faults();

@@ -12,6 +12,7 @@
 #include "analysis/read_only_file.h"
 #include "collections/archive_reader.h"
 #include "common/header_explanation.h"
+#include "common/report_writer.h"
 
 namespace tavrel {
 
@@ -109,7 +110,7 @@ private:
                 for (const auto& [field, fault] : explanation.Faults()) {
                     if (!fault->blocking) continue;
                     std::fprintf(stderr, "%s: %s: %s; fix: %s\n", QuoteName(name).c_str(), field->name.c_str(),
-                                 fault->problem.c_str(), fault->fix.c_str());
+                                 EscapeTsv(fault->problem).c_str(), EscapeTsv(fault->fix).c_str());
                     status_ = 1;
                 }
                 break;

@@ -89,10 +89,10 @@ int FixToFile(const std::string& image, const std::string& target) {
         left.clear();
         for (const auto& [field, fault] : current.Faults()) {
             if (fault->writes.empty()) {
-                left.push_back("left  " + field->name + ": " + fault->problem + "\n       needs your choice: " +
-                               fault->fix);
+                left.push_back("left  " + field->name + ": " + EscapeTsv(fault->problem) + "\n       needs your choice: " +
+                               EscapeTsv(fault->fix));
             } else {
-                std::printf("fixed %s: %s\n", field->name.c_str(), fault->problem.c_str());
+                std::printf("fixed %s: %s\n", field->name.c_str(), EscapeTsv(fault->problem).c_str());
                 ++written;
             }
         }

@@ -212,6 +212,62 @@ TEST(HeaderKinds, RealImagesGetTheWholePage) {
     EXPECT_GT(pages, 0);
 }
 
+// Any bytes in the header and the 32X area, in any layout and at odd sizes:
+// the page is whole, every write of a fix lies in the file (or appends one
+// byte), and a few rounds of fixes leave nothing more to write: what a build
+// would still stop on then needs the developer's choice (a 32X program's
+// place).
+TEST(HeaderKinds, AnyHeaderBytesGiveAWholePageAndFixesThatHold) {
+    std::uint32_t state = 2463534242u;
+    const auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    int unsettled = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t size = 0x8000 + (next() % 4) * 0x4000 + (round % 3 == 0 ? next() % 3 : 0);
+        Bytes rom = testing::MakeRom(size, {}, next());
+        for (int k = 0; k < 24; ++k) rom[0x100 + next() % 0x100] = static_cast<std::uint8_t>(next());
+        if (round % 2 == 0) std::memcpy(rom.data() + 0x3C0, "MARS CHECK MODE ", 16);
+        for (int k = 0; k < 8; ++k) rom[0x3C0 + next() % 0x40] = static_cast<std::uint8_t>(next());
+        const int layout = static_cast<int>(1 + next() % 6);
+        if ((layout == 2 || layout == 6) && size % 0x4000 != 0) continue;
+        Bytes file = testing::EncodeLayout(rom, layout);
+        SetDiagnosticStream(nullptr);
+        bool settled = false;
+        for (int fix = 0; fix < 5 && !settled; ++fix) {
+            const ReadOnlyFile image(file.data(), file.size());
+            HeaderExplanation e;
+            if (!ExplainImage(image, "image", &e)) {
+                settled = fix == 0;  // no header to begin with; a fix never loses one
+                break;
+            }
+            const std::string page = ExplanationText(e);
+            ASSERT_TRUE(page.ends_with("No faults.\n") || page.ends_with("need your choice.\n")) << page;
+            ASSERT_EQ(page.find('\0'), std::string::npos) << page.substr(page.find('\0') > 200 ? page.find('\0') - 200 : 0, 300);
+            bool writes = false;
+            for (const auto& [field, fault] : e.Faults()) {
+                for (const ByteWrite& write : fault->writes) {
+                    ASSERT_LE(write.fileOffset + write.bytes.size(), file.size() + 1) << field->name;
+                    writes = true;
+                }
+            }
+            if (!writes) {
+                settled = true;
+                for (const auto& [field, fault] : e.Faults()) {
+                    EXPECT_FALSE(fault->blocking && field->romOffset < 0x200) << field->name << ": " << fault->problem;
+                }
+                break;
+            }
+            ApplyFixes(e, &file);
+        }
+        unsettled += !settled;
+    }
+    EXPECT_EQ(unsettled, 0) << "images whose fixes went on past five rounds";
+}
+
 // A header one byte late is mended in rounds by --fix-to: moved to where it
 // belongs, then its own faults (the checksum the move changed) fixed.
 TEST(HeaderKinds, AShiftedHeaderIsMovedBack) {

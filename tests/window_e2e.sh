@@ -296,9 +296,10 @@ start "$roms"
 expect_rows "F5 lists a file added meanwhile" ".. other sub added.bin image0.bin image1.bin" Tab F5 ctrl+a ctrl+c
 stop
 
-# tavrel -r lists the tree as tavrel-report -r does.
+# tavrel -r lists the tree as tavrel-report -r does; its ".." row only
+# leads up, and is not copied, as the report prints no such row.
 start -r "$roms"
-tree=".. $("$report" -r "$roms" | tail -n +2 | cut -f1 | paste -sd' ')"
+tree="$("$report" -r "$roms" | tail -n +2 | cut -f1 | paste -sd' ')"
 expect_rows "tavrel -r lists the whole tree" "$tree" Tab ctrl+a ctrl+c
 shot recursive
 stop

@@ -54,10 +54,10 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
         if (field.hasColumn) {
             page += QStringLiteral("  ") + line(tr("column"), Utf8(EscapeTsv(CodePage932ToUtf8(field.column))));
         }
-        for (const std::string& note : field.notes) page += QStringLiteral("  ") + line(tr("note"), Utf8(note));
+        for (const std::string& note : field.notes) page += QStringLiteral("  ") + line(tr("note"), Utf8(EscapeTsv(note)));
         for (const HeaderFault& fault : field.faults) {
-            page += QStringLiteral("  ") + line(tr("fault"), Utf8(fault.problem));
-            page += QStringLiteral("  ") + line(tr("fix"), Utf8(fault.fix));
+            page += QStringLiteral("  ") + line(tr("fault"), Utf8(EscapeTsv(fault.problem)));
+            page += QStringLiteral("  ") + line(tr("fix"), Utf8(EscapeTsv(fault.fix)));
             ++faults;
         }
     }
@@ -156,7 +156,7 @@ void HeaderDetailsDialog::ShowField(int row) {
     hex_->ShowField(&field);
     QStringList lines;
     for (const HeaderFault& fault : field.faults) {
-        lines << tr("fault: %1").arg(Utf8(fault.problem)) << tr("fix: %1").arg(Utf8(fault.fix));
+        lines << tr("fault: %1").arg(Utf8(EscapeTsv(fault.problem))) << tr("fix: %1").arg(Utf8(EscapeTsv(fault.fix)));
     }
     fix_->setText(lines.isEmpty() ? tr("%1: no fault.").arg(Utf8(field.name)) : lines.join(QLatin1Char('\n')));
 }
