@@ -212,10 +212,17 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
     const std::string text = "game ( name \"X\" rom ( name x.md size 1 crc 1 )\n";
     const std::string broken = dats.Write("broken.dat", Bytes(text.begin(), text.end()));
     LoadDat(*window, broken);
-    const QString shown = bar->DatButton()->text();
+    const QString shown = bar->DatText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("DAT not read: ") + QString::fromStdString(broken) + ":1: "))
         << shown.toStdString();
     EXPECT_TRUE(bar->DatButton()->toolTip().contains(QStringLiteral("Set (2024-12)"))) << "the DAT read stays";
+    // In a narrow window the DAT area gives way, cut in its middle, so the
+    // counts and the path keep room.
+    window->resize(471, 300);
+    QApplication::processEvents();
+    EXPECT_LE(bar->DatButton()->width(), bar->width() / 2);
+    EXPECT_TRUE(bar->DatButton()->text().contains(QStringLiteral("…"))) << bar->DatButton()->text().toStdString();
+    EXPECT_TRUE(bar->DatButton()->toolTip().startsWith(shown));
     QTest::mouseClick(bar->DatButton(), Qt::LeftButton);
     DatsDialog* list = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (list = window->findChild<DatsDialog*>()) != nullptr && list->isVisible(); }));

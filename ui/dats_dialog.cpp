@@ -67,7 +67,7 @@ DatsDialog::DatsDialog(QWidget* parent)
     layout->addWidget(message_);
     layout->addWidget(note_);
     layout->addWidget(buttons);
-    resize(DialogUnits(font()).Size(420, 180));
+    resize(DialogUnits(font()).Size(520, 180));
 }
 
 QFileDialog* DatsDialog::Chooser() const { return chooser_; }
@@ -114,7 +114,7 @@ void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
     // A long reason gives way too (whole in its tooltip), so that the file
     // keeps a part of the width.
     const int room = std::max(list_->viewport()->width(), width());
-    list_->setColumnWidth(kState, std::min(list_->columnWidth(kState), room / 2));
+    list_->setColumnWidth(kState, std::min(list_->columnWidth(kState), room * 2 / 5));
     if (list_->currentItem() == nullptr && list_->topLevelItemCount() > 0) {
         list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     }

@@ -1,5 +1,7 @@
 #include "ui/list_status_bar.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include "ui/elided_label.h"
 #include <QLocale>
@@ -103,7 +105,7 @@ void ListStatusBar::ShowSelectedPath(const QString& path) {
 }
 
 void ListStatusBar::ShowDatsLoading(int done, int asked) {
-    dat_->setText(tr("Loading DATs (%1 of %2)…").arg(done + 1 > asked ? asked : done + 1).arg(asked));
+    SetDatText(tr("Loading DATs (%1 of %2)…").arg(done + 1 > asked ? asked : done + 1).arg(asked));
     dat_->setToolTip({});
     dat_->show();
 }
@@ -114,17 +116,17 @@ void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, c
         for (std::size_t i = 0; i < dats->Dats().size(); ++i) names << QString::fromStdString(dats->DisplayName(i));
     }
     if (!refused.isEmpty()) {
-        dat_->setText(tr("DAT not read: %1").arg(refused.first()));
+        SetDatText(tr("DAT not read: %1").arg(refused.first()));
     } else if (!problems.isEmpty()) {
-        dat_->setText(tr("%Ln DATs", nullptr, static_cast<int>(names.size())) + QStringLiteral(", ") +
-                      tr("%Ln games left out", nullptr, static_cast<int>(problems.size())));
+        SetDatText(tr("%Ln DATs", nullptr, static_cast<int>(names.size())) + QStringLiteral(", ") +
+                   tr("%Ln games left out", nullptr, static_cast<int>(problems.size())));
     } else if (!names.isEmpty()) {
-        dat_->setText(names.size() == 1 ? names.first() : tr("%Ln DATs", nullptr, static_cast<int>(names.size())));
+        SetDatText(names.size() == 1 ? names.first() : tr("%Ln DATs", nullptr, static_cast<int>(names.size())));
     } else {
         dat_->hide();
         return;
     }
-    QString tip = names.join(QLatin1Char('\n'));
+    QString tip = refused.isEmpty() ? names.join(QLatin1Char('\n')) : datText_ + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
     // A DAT given twice (one DAT in two formats) is read once: which file
     // was left out, and for which.
     if (dats != nullptr) {
@@ -139,5 +141,22 @@ void ListStatusBar::ShowDats(const DatIndex* dats, const QStringList& refused, c
     dat_->show();
 }
 
+
+void ListStatusBar::SetDatText(const QString& text) {
+    datText_ = text;
+    FitDatText();
+}
+
+// The DAT area takes at most two fifths of the bar, cut in its middle (the
+// whole text in the tooltip), so that the counts and the path keep room.
+void ListStatusBar::FitDatText() {
+    const int room = std::max(120, width() * 2 / 5);
+    dat_->setText(dat_->fontMetrics().elidedText(datText_, Qt::ElideMiddle, room));
+}
+
+void ListStatusBar::resizeEvent(QResizeEvent* event) {
+    QStatusBar::resizeEvent(event);
+    FitDatText();
+}
 
 }  // namespace tavrel

@@ -45,13 +45,22 @@ public:
     QString CountsText() const;
     class ElidedLabel* PathLabel() const { return path_; }
     QToolButton* DatButton() const { return dat_; }
+    // What the DAT area says, whole however narrow it shows it.
+    const QString& DatText() const { return datText_; }
 
 signals:
     // The DAT area was clicked: the DATs dialog is wanted.
     void DatsClicked();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void SetDatText(const QString& text);
+    void FitDatText();
+
     bool below_ = false;
+    QString datText_;
 
     class ElidedLabel* counts_;
     class ElidedLabel* path_;
