@@ -9,6 +9,7 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "collections/archive_reader.h"
 #include "common/header_explanation.h"
 #include "common/report_writer.h"
 
@@ -61,7 +62,9 @@ int FixToFile(const std::string& image, const std::string& target) {
         image,
         [&](const ReadOnlyFile& file) {
             if (!ExplainImage(file, image, &explanation)) {
-                error = "no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts";
+                error = LooksLikeArchive(file)
+                            ? "an archive: give the image in it as ARCHIVE#MEMBER (the list's name for it)"
+                            : "no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts";
                 return false;
             }
             if (file.Length() > kLargestImage) {

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "analysis/rom_layout.h"
+#include "tests/archive_fixture.h"
 #include "tests/process.h"
 #include "tests/rom_fixture.h"
 
@@ -175,6 +176,8 @@ TEST_F(HeaderFix, NeverOverAFile) {
     const Bytes rom = testing::MakeRom(0x20000, fields, 6);
     const std::string image = dir.Write("game.bin", rom);
     const std::string taken = dir.Write("taken.bin", Bytes(10, 'x'));
+    const std::string zip = (dir.path() / "game.zip").string();
+    ASSERT_TRUE(testing::WriteArchive(zip, "zip", {{"game.bin", rom}}));
     const struct {
         std::vector<std::string> args;
         int exit;
@@ -187,6 +190,8 @@ TEST_F(HeaderFix, NeverOverAFile) {
         {{"--fix-to", dir.path().string() + "/out.bin", "--format", "json", image}, 2, "prints no report"},
         {{"--fix-to", dir.path().string() + "/out.bin", "--explain", image}, 2, "--fix-to and --explain exclude each other"},
         {{"--fix-to", dir.path().string() + "/none/out.bin", image}, 1, "No such file or directory"},
+        {{"--fix-to", dir.path().string() + "/out.bin", zip}, 1, "an archive: give the image in it as ARCHIVE#MEMBER"},
+        {{"--fix-to", dir.path().string() + "/out.bin", zip + "#other.bin"}, 1, "No such file or directory"},
     };
     for (const auto& c : cases) {
         const ProcessResult result = Report(c.args);
@@ -196,6 +201,10 @@ TEST_F(HeaderFix, NeverOverAFile) {
     EXPECT_EQ(ReadAll(image), rom);
     EXPECT_EQ(ReadAll(taken), Bytes(10, 'x'));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.bin"));
+    // An archive's member is corrected as the list names it.
+    const testing::ProcessResult member = Report({"--fix-to", dir.path().string() + "/member.bin", zip + "#game.bin"});
+    EXPECT_EQ(member.exitCode, 0) << member.err;
+    EXPECT_EQ(Report({"--check", dir.path().string() + "/member.bin"}).exitCode, 0);
 }
 
 }  // namespace
