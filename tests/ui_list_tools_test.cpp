@@ -937,6 +937,7 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
     const std::string set = WriteDat();
     add(list, set);
     EXPECT_EQ(lines(list), Names{"Set | Read | 2024-12 | 1 of 3 | 1 of 3 | set.dat"});
+    EXPECT_EQ(list->List()->selectedItems().size(), 1) << "the line added is selected: Delete acts on it";
     // The same file again: said, not read again.
     add(list, set);
     EXPECT_EQ(lines(list).size(), 1u);

@@ -79,12 +79,16 @@ void DatsDialog::ShowMessage(const QString& message) {
 
 void DatsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The row the keys act on is selected, so Delete works at once.
-    if (list_->selectedItems().isEmpty() && list_->topLevelItemCount() > 0) {
-        QTreeWidgetItem* current = list_->currentItem() != nullptr ? list_->currentItem() : list_->topLevelItem(0);
-        list_->setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
+    SelectALine();
     list_->setFocus();
+}
+
+// The line the keys act on is selected whenever none is (on opening, after
+// an Add or a Remove), so Delete works at once.
+void DatsDialog::SelectALine() {
+    if (!list_->selectedItems().isEmpty() || list_->topLevelItemCount() == 0) return;
+    QTreeWidgetItem* current = list_->currentItem() != nullptr ? list_->currentItem() : list_->topLevelItem(0);
+    list_->setCurrentItem(current, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
@@ -115,9 +119,7 @@ void DatsDialog::SetLines(const std::vector<DatLine>& lines) {
     // keeps a part of the width.
     const int room = std::max(list_->viewport()->width(), width());
     list_->setColumnWidth(kState, std::min(list_->columnWidth(kState), room * 2 / 5));
-    if (list_->currentItem() == nullptr && list_->topLevelItemCount() > 0) {
-        list_->setCurrentItem(list_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
-    }
+    SelectALine();
     remove_->setEnabled(!list_->selectedItems().isEmpty());
 }
 

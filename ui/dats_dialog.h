@@ -57,6 +57,7 @@ protected:
 private:
     void ChooseFiles();
     void RemoveSelected();
+    void SelectALine();
 
     std::vector<DatLine> lines_;
     QTreeWidget* list_;
