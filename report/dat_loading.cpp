@@ -5,7 +5,6 @@
 
 #include "analysis/diagnostics.h"
 #include "collections/dat_index.h"
-#include "collections/dat_tally.h"
 #include "common/report_writer.h"
 
 namespace tavrel {

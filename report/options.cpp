@@ -36,6 +36,17 @@ std::string SetMode(ReportOptions& options, ReportMode mode) {
     return {};
 }
 
+// An option that only sets a flag, or only asks for a mode.
+std::function<std::string(ReportOptions&, const std::string&)> Flag(bool ReportOptions::*flag) {
+    return [flag](ReportOptions& o, const std::string&) {
+        o.*flag = true;
+        return std::string();
+    };
+}
+std::function<std::string(ReportOptions&, const std::string&)> Mode(ReportMode mode) {
+    return [mode](ReportOptions& o, const std::string&) { return SetMode(o, mode); };
+}
+
 const std::vector<Option>& Options() {
     static const std::vector<Option> table = {
         {"--format", "", "FORMAT",
@@ -55,10 +66,7 @@ const std::vector<Option>& Options() {
          },
          "tsv (the default), csv (RFC 4180) or json"},
         {"--diagnostics", "", "",
-         [](ReportOptions& o, const std::string&) {
-             o.diagnostics = true;
-             return std::string();
-         },
+         Flag(&ReportOptions::diagnostics),
          "write the analysis' diagnostic lines to standard error, each\n"
          "after the name of the file it is about, and every game a\n"
          "DAT leaves out for a fault"},
@@ -74,10 +82,7 @@ const std::vector<Option>& Options() {
          },
          "analyse N files at a time (default: one per core)"},
         {"--recursive", "-r", "",
-         [](ReportOptions& o, const std::string&) {
-             o.recursive = true;
-             return std::string();
-         },
+         Flag(&ReportOptions::recursive),
          "list every folder below each FOLDER, rows named by their\n"
          "path below it"},
         {"--dat", "", "FILE",
@@ -90,7 +95,7 @@ const std::vector<Option>& Options() {
          "(Logiqx XML, clrmamepro, a MAME software list or an SMDB\n"
          "hash list, or a zip or 7z of them); adds the DAT column. A\n"
          "FOLDER gives every .dat and .xml file in it"},
-        {"--missing", "", "", [](ReportOptions& o, const std::string&) { return SetMode(o, ReportMode::kMissing); },
+        {"--missing", "", "", Mode(ReportMode::kMissing),
          "instead of the rows, every game of the DATs not found\n"
          "whole: its roms that no image is (DAT, Game, ROM, Size,\n"
          "CRC32, SHA1); with --format xml, those roms as a Logiqx XML\n"
@@ -104,16 +109,16 @@ const std::vector<Option>& Options() {
          "with --missing, also write one fixdat for each DAT that\n"
          "lacks roms into DIR, named \"<name> (<version>) (fixdat).xml\",\n"
          "never over a file already there"},
-        {"--have", "", "", [](ReportOptions& o, const std::string&) { return SetMode(o, ReportMode::kHave); },
+        {"--have", "", "", Mode(ReportMode::kHave),
          "instead of the rows, every game of which a rom was found,\n"
          "with each file that is one (DAT, Game, FileName)"},
-        {"--explain", "", "", [](ReportOptions& o, const std::string&) { return SetMode(o, ReportMode::kExplain); },
+        {"--explain", "", "", Mode(ReportMode::kExplain),
          "instead of the rows, each image's header field by field:\n"
          "its offsets in the ROM and in the file, its bytes, the\n"
          "column text, and each fault with the bytes that mend it;\n"
          "with --format json, one JSON array of those pages, each\n"
          "fix's bytes as data (\"writes\": file offset and bytes)"},
-        {"--check", "", "", [](ReportOptions& o, const std::string&) { return SetMode(o, ReportMode::kCheck); },
+        {"--check", "", "", Mode(ReportMode::kCheck),
          "print nothing but each image's faults of the system name\n"
          "(\"SEGA\" at 0x100, as the console checks), the checksum\n"
          "(the words from 0x200 to the end of the image as it runs,\n"
@@ -134,16 +139,10 @@ const std::vector<Option>& Options() {
          "region, an SRAM type), and what it wrote, or \"nothing to\n"
          "fix\" and writes nothing"},
         {"--help", "-h", "",
-         [](ReportOptions& o, const std::string&) {
-             o.help = true;
-             return std::string();
-         },
+         Flag(&ReportOptions::help),
          "show this text"},
         {"--version", "", "",
-         [](ReportOptions& o, const std::string&) {
-             o.version = true;
-             return std::string();
-         },
+         Flag(&ReportOptions::version),
          "show the version"},
     };
     return table;

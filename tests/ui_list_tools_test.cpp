@@ -113,6 +113,16 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return !window.DatsLoading() && !window.Busy(); }));
     }
 
+    // Ctrl+M: the Missing games dialog, once it shows; null if it does not.
+    static QDialog* OpenMissingGames(MainDialog& window) {
+        QTest::keyClick(window.ResultList(), Qt::Key_M, Qt::ControlModifier);
+        QDialog* missing = nullptr;
+        EXPECT_TRUE(WaitUntil([&] {
+            return (missing = window.findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr && missing->isVisible();
+        }));
+        return missing;
+    }
+
     TempDir dats;
 };
 
@@ -239,10 +249,8 @@ TEST_F(ListTools, MissingGamesAndFixdat) {
     English();
     auto window = Open();
     LoadDat(*window, WriteDat());
-    QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
-    QDialog* missing = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr &&
-                                       missing->isVisible(); }));
+    QDialog* missing = OpenMissingGames(*window);
+    ASSERT_NE(missing, nullptr);
     auto* table = missing->findChild<QTableView*>(QStringLiteral("missingTable"));
     auto* count = missing->findChild<QLabel*>(QStringLiteral("missingCount"));
     ASSERT_NE(table, nullptr);
@@ -297,10 +305,8 @@ TEST_F(ListTools, MissingGamesSortAsPeopleRead) {
         text += std::string("game ( name \"") + name + "\" rom ( name r.md size 4096 crc " + hex + " ) )\n";
     }
     LoadDat(*window, dats.Write("sorted.dat", Bytes(text.begin(), text.end())));
-    QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
-    QDialog* missing = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr &&
-                                       missing->isVisible(); }));
+    QDialog* missing = OpenMissingGames(*window);
+    ASSERT_NE(missing, nullptr);
     auto* table = missing->findChild<QTableView*>(QStringLiteral("missingTable"));
     ASSERT_NE(table, nullptr);
     QHeaderView* titles = table->horizontalHeader();
@@ -660,10 +666,8 @@ TEST_F(ListTools, FixdatsOfSeveralDatsAreWrittenTogether) {
     const std::string other = "clrmamepro ( name \"Other\" version \"1\" )\n"
                               "game ( name \"Game O\" rom ( name o.md size 2048 crc 0BADBEEF ) )\n";
     LoadDat(*window, dats.Write("other.dat", Bytes(other.begin(), other.end())));
-    QTest::keyClick(window->ResultList(), Qt::Key_M, Qt::ControlModifier);
-    QDialog* missing = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (missing = window->findChild<QDialog*>(QStringLiteral("missingGames"))) != nullptr &&
-                                       missing->isVisible(); }));
+    QDialog* missing = OpenMissingGames(*window);
+    ASSERT_NE(missing, nullptr);
     auto* written = missing->findChild<QLabel*>(QStringLiteral("fixdatWritten"));
     TempDir out;
     const std::string chosen = out.path().string() + "/set.xml";
