@@ -38,6 +38,22 @@ std::string Format(const char* format, ...) {
 
 std::string Grouped(std::uint64_t count) { return GroupedDigits(count); }
 
+// Numbers as the page writes them, in every language.
+std::string Hex(std::uint64_t value) { return Format("0x%llX", static_cast<unsigned long long>(value)); }
+std::string Hex2(unsigned value) { return Format("0x%02X", value); }
+std::string Hex4(unsigned value) { return Format("0x%04X", value); }
+std::string Hex8(std::uint32_t value) { return Format("0x%08X", value); }
+
+// "A, B, C" as the reader's language joins a list.
+Phrase Listed(const std::vector<Phrase>& items) {
+    if (items.empty()) return {};
+    Phrase list = items.front();
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        list = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1, %2"), {list, items[i]});
+    }
+    return list;
+}
+
 std::string HexBytes(const unsigned char* bytes, std::size_t count) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += Format(i == 0 ? "%02X" : " %02X", bytes[i]);
@@ -55,33 +71,36 @@ bool HasAddedHeader(int layout) {
 bool IsSplit(int layout) { return layout != kLayoutBinNoHeader && layout != kLayoutBinAddedHeader; }
 
 // Where ROM bytes [from, from + size) lie in the file, in words.
-std::string FileRuns(std::uint32_t from, std::uint32_t size, int layout, std::uint64_t length) {
+Phrase FileRuns(std::uint32_t from, std::uint32_t size, int layout, std::uint64_t length) {
     if (!IsSplit(layout) || size == 1) {
-        return Format("file offset 0x%llX", static_cast<unsigned long long>(FileOffsetOf(from, layout, length)));
+        return Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "file offset %1"), {Hex(FileOffsetOf(from, layout, length))});
     }
     const std::uint32_t even = from % 2 == 0 ? from : from + 1;
     const std::uint32_t odd = from % 2 == 1 ? from : from + 1;
-    return Format("file offsets 0x%llX (its bytes at even ROM offsets) and 0x%llX (odd)",
-                  static_cast<unsigned long long>(FileOffsetOf(even, layout, length)),
-                  static_cast<unsigned long long>(FileOffsetOf(odd, layout, length)));
+    return Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "file offsets %1 (its bytes at even ROM offsets) and %2 (odd)"),
+                      {Hex(FileOffsetOf(even, layout, length)), Hex(FileOffsetOf(odd, layout, length))});
 }
 
 // "write D2 C2 at ROM offset 0x18E (file offset 0x18E in this layout)"; in
 // a layout that splits the bytes, each byte's own file offset.
-std::string WriteAt(const std::vector<unsigned char>& bytes, std::uint32_t romOffset, int layout,
-                    std::uint64_t length, const std::string& note = {}) {
-    std::string text = "write " + HexBytes(bytes.data(), bytes.size()) + (note.empty() ? "" : " (" + note + ")") +
-                       Format(" at ROM offset 0x%X", romOffset);
+Phrase WriteAt(const std::vector<unsigned char>& bytes, std::uint32_t romOffset, int layout, std::uint64_t length,
+               const Phrase& note = {}) {
+    const std::string hex = HexBytes(bytes.data(), bytes.size());
+    const Phrase write =
+        note.empty() ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write %1 at ROM offset %2"), {hex, Hex(romOffset)})
+                     : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write %1 (%2) at ROM offset %3"),
+                                  {hex, note, Hex(romOffset)});
     if (!IsSplit(layout)) {
-        return text + Format(" (file offset 0x%llX in this layout)",
-                             static_cast<unsigned long long>(FileOffsetOf(romOffset, layout, length)));
+        return Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1 (file offset %2 in this layout)"),
+                          {write, Hex(FileOffsetOf(romOffset, layout, length))});
     }
-    text += "; this layout splits them: ";
+    std::vector<Phrase> places;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text += Format("%s%02X at file offset 0x%llX", i == 0 ? "" : ", ", bytes[i],
-                       static_cast<unsigned long long>(FileOffsetOf(romOffset + static_cast<std::uint32_t>(i), layout, length)));
+        places.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1 at file offset %2"),
+                                    {Format("%02X", bytes[i]),
+                                     Hex(FileOffsetOf(romOffset + static_cast<std::uint32_t>(i), layout, length))}));
     }
-    return text;
+    return Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1; this layout splits them: %2"), {write, Listed(places)});
 }
 
 std::vector<unsigned char> BytesOf(std::uint32_t value) {
@@ -126,7 +145,10 @@ bool AllOf(const unsigned char* bytes, std::size_t size, unsigned char value) {
     return true;
 }
 
-std::string BytesText(std::uint64_t count) { return count == 1 ? "1 byte" : GroupedDigits(count) + " bytes"; }
+Phrase BytesText(std::uint64_t count) {
+    return count == 1 ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "1 byte"))
+                      : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1 bytes"), {GroupedDigits(count)});
+}
 
 // The image as the console runs it, from one pass over its plain bytes: its
 // size, the 16-bit word sum from ROM offset 0x200 to its end (a lone last
@@ -181,11 +203,11 @@ ImageAsItRuns ReadImageAsItRuns(const ReadOnlyFile& file, int layout) {
 }
 
 // How the image ends: a run of one byte value at its end, from where.
-std::string Padding(const ImageAsItRuns& image) {
+Phrase Padding(const ImageAsItRuns& image) {
     if (image.lastValue < 0 || image.lastRun < 256) return {};
-    return Format("the program is followed by %s bytes of 0x%02X from ROM offset 0x%llX to the end",
-                  Grouped(image.lastRun).c_str(), image.lastValue,
-                  static_cast<unsigned long long>(image.size - image.lastRun));
+    return Phrase::Of(
+        QT_TRANSLATE_NOOP("HeaderExplanation", "the program is followed by %1 bytes of %2 from ROM offset %3 to the end"),
+        {Grouped(image.lastRun), Hex2(static_cast<unsigned>(image.lastValue)), Hex(image.size - image.lastRun)});
 }
 
 bool KnownLetter(const CodeName* table, std::size_t count, char letter) {
@@ -232,19 +254,22 @@ public:
         field.size = size;
         field.where = FileRuns(romOffset, size, layout_, file_.Length());
         field.hex = HexBytes(At(romOffset), size);
-        if (text) field.text = QuotedText(At(romOffset), size);
+        if (text) field.text = Phrase(QuotedText(At(romOffset), size));
         field.column = column;
         if (text) {
             const int bad = FirstUnreadable(At(romOffset), size);
             if (bad >= 0) {
-                Fault(field, Format("byte 0x%02X at ROM offset 0x%X is not code page 932 text", At(romOffset)[bad],
-                                    romOffset + static_cast<std::uint32_t>(bad)),
-                      "write ASCII or Shift-JIS text there, padded with spaces (20) to the field's end");
+                Fault(field,
+                      Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "byte %1 at ROM offset %2 is not code page 932 text"),
+                                 {Hex2(At(romOffset)[bad]), Hex(romOffset + static_cast<std::uint32_t>(bad))}),
+                      Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                   "write ASCII or Shift-JIS text there, padded with spaces (20) to the "
+                                                   "field's end")));
             }
         }
         return field;
     }
-    static void Fault(HeaderField& field, std::string problem, std::string fix, bool blocking = false,
+    static void Fault(HeaderField& field, Phrase problem, Phrase fix, bool blocking = false,
                       std::vector<ByteWrite> writes = {}) {
         field.faults.push_back({std::move(problem), std::move(fix), blocking, std::move(writes), 0, {}});
     }
@@ -265,15 +290,14 @@ public:
         return writes;
     }
     // A fault whose fix writes `bytes` at `romOffset`, said and done alike.
-    void WriteFault(HeaderField& field, std::string problem, const std::vector<unsigned char>& bytes,
-                    std::uint32_t romOffset, const std::string& note = {}, bool blocking = false) const {
+    void WriteFault(HeaderField& field, Phrase problem, const std::vector<unsigned char>& bytes,
+                    std::uint32_t romOffset, const Phrase& note = {}, bool blocking = false) const {
         Fault(field, std::move(problem), Write(bytes, romOffset, note), blocking, Writes(bytes, romOffset));
         field.faults.back().romOffset = romOffset;
         field.faults.back().romBytes = bytes;
     }
     const unsigned char* At(std::uint32_t romOffset) const { return bytes_ + (romOffset - 0x100); }
-    std::string Write(const std::vector<unsigned char>& bytes, std::uint32_t romOffset,
-                      const std::string& note = {}) const {
+    Phrase Write(const std::vector<unsigned char>& bytes, std::uint32_t romOffset, const Phrase& note = {}) const {
         return WriteAt(bytes, romOffset, layout_, file_.Length(), note);
     }
 
@@ -298,36 +322,43 @@ std::string ListOf(const CodeName* table, std::size_t count) {
 // vector bases.
 void Explain32X(Builder& b, std::uint64_t imageSize, HeaderExplanation* out) {
     if (!b.Holds(0x3F0) || std::memcmp(b.At(0x3C0), "MARS", 4) != 0) return;
-    out->identified += "; a 32X image: its second header, \"MARS CHECK MODE\" at ROM offset 0x3C0, follows";
-    HeaderField& module = b.Field("32X module", 0x3C0, 16, {}, true);
+    out->identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1; a 32X image: its second header, "
+                                                                        "\"MARS CHECK MODE\" at ROM offset 0x3C0, follows"),
+                                 {out->identified});
+    HeaderField& module = b.Field(QT_TRANSLATE_NOOP("HeaderExplanation", "32X module"), 0x3C0, 16, {}, true);
     module.hasColumn = false;
     if (std::memcmp(b.At(0x3C0), "MARS CHECK MODE ", 16) != 0) {
-        b.WriteFault(module, "the 32X module name is not \"MARS CHECK MODE \", which the 32X's security code compares",
+        b.WriteFault(module,
+                     Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the 32X module name is not \"MARS CHECK MODE \", "
+                                                                       "which the 32X's security code compares")),
                      std::vector<unsigned char>({'M', 'A', 'R', 'S', ' ', 'C', 'H', 'E', 'C', 'K', ' ', 'M', 'O', 'D', 'E', ' '}),
-                     0x3C0, "\"MARS CHECK MODE \"");
+                     0x3C0, std::string("\"MARS CHECK MODE \""));
     }
     const std::uint32_t source = BigEndian(b.At(0x3D4));
     const std::uint32_t destination = BigEndian(b.At(0x3D8));
     const std::uint32_t size = BigEndian(b.At(0x3DC));
-    HeaderField& program = b.Field("32X program", 0x3D4, 12, {}, false);
+    HeaderField& program = b.Field(QT_TRANSLATE_NOOP("HeaderExplanation", "32X program"), 0x3D4, 12, {}, false);
     program.hasColumn = false;
-    program.text = Format("ROM offset 0x%08X, to SDRAM offset 0x%08X (address 0x%08X), %s", source, destination,
-                          0x06000000u + destination, BytesText(size).c_str());
-    const std::string where = "write the program's ROM offset, SDRAM offset and size at ROM offset 0x3D4 as the linker "
-                              "places them";
+    program.text = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "ROM offset %1, to SDRAM offset %2 (address %3), %4"),
+                              {Hex8(source), Hex8(destination), Hex8(0x06000000u + destination), BytesText(size)});
+    const Phrase where = Phrase::Of(QT_TRANSLATE_NOOP(
+        "HeaderExplanation", "write the program's ROM offset, SDRAM offset and size at ROM offset 0x3D4 as the linker places them"));
     if (size == 0) {
-        Builder::Fault(program, "the SH-2 program's size is 0: nothing is copied to SDRAM", where);
+        Builder::Fault(program,
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SH-2 program's size is 0: nothing is copied to SDRAM")),
+                       where);
     } else if (std::uint64_t{source} + size > imageSize) {
         Builder::Fault(program,
-                       Format("the SH-2 program, %s from ROM offset 0x%X, runs past the image's end (its last byte is "
-                              "at 0x%llX)",
-                              BytesText(size).c_str(), source, static_cast<unsigned long long>(imageSize - 1)),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SH-2 program, %1 from ROM offset %2, runs past the "
+                                                                         "image's end (its last byte is at %3)"),
+                                  {BytesText(size), Hex(source), Hex(imageSize - 1)}),
                        where, true);
     }
     if (std::uint64_t{destination} + size > 0x40000) {
         Builder::Fault(program,
-                       Format("the SH-2 program, %s copied to SDRAM offset 0x%X, does not fit the 256 KiB SDRAM",
-                              BytesText(size).c_str(), destination),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SH-2 program, %1 copied to SDRAM offset %2, does "
+                                                                         "not fit the 256 KiB SDRAM"),
+                                  {BytesText(size), Hex(destination)}),
                        where, true);
     }
     // Addresses in SDRAM, cached (0x06...) or through the cache (0x26...).
@@ -337,21 +368,27 @@ void Explain32X(Builder& b, std::uint64_t imageSize, HeaderExplanation* out) {
         std::uint32_t at;
         const char* first;
         const char* second;
-    } pairs[] = {{"32X entry points", 0x3E0, "the master SH-2's entry point", "the slave SH-2's entry point"},
-                 {"32X vector bases", 0x3E8, "the master SH-2's vector base", "the slave SH-2's vector base"}};
+    } pairs[] = {{QT_TRANSLATE_NOOP("HeaderExplanation", "32X entry points"), 0x3E0,
+                  QT_TRANSLATE_NOOP("HeaderExplanation", "the master SH-2's entry point"),
+                  QT_TRANSLATE_NOOP("HeaderExplanation", "the slave SH-2's entry point")},
+                 {QT_TRANSLATE_NOOP("HeaderExplanation", "32X vector bases"), 0x3E8,
+                  QT_TRANSLATE_NOOP("HeaderExplanation", "the master SH-2's vector base"),
+                  QT_TRANSLATE_NOOP("HeaderExplanation", "the slave SH-2's vector base")}};
     for (const auto& pair : pairs) {
         const std::uint32_t first = BigEndian(b.At(pair.at));
         const std::uint32_t second = BigEndian(b.At(pair.at + 4));
         HeaderField& field = b.Field(pair.name, pair.at, 8, {}, false);
         field.hasColumn = false;
-        field.text = Format("master 0x%08X, slave 0x%08X", first, second);
+        field.text = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "master %1, slave %2"), {Hex8(first), Hex8(second)});
         for (const auto& [what, address] : {std::pair{pair.first, first}, std::pair{pair.second, second}}) {
             if (!inSdram(address)) {
                 Builder::Fault(field,
-                               Format("%s, 0x%08X, is outside the SDRAM (0x06000000 to 0x0603FFFF, or 0x26000000 to "
-                                      "0x2603FFFF through the cache)",
-                                      what, address),
-                               "write an address in the SDRAM the program is copied to, as the linker places it");
+                               Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                            "%1, %2, is outside the SDRAM (0x06000000 to 0x0603FFFF, or "
+                                                            "0x26000000 to 0x2603FFFF through the cache)"),
+                                          {Phrase::Of(what), Hex8(address)}),
+                               Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write an address in the SDRAM the program "
+                                                                                 "is copied to, as the linker places it")));
             }
         }
     }
@@ -403,34 +440,50 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     out.romSize = image.size;
     const std::uint64_t data = added && out.fileSize >= kAddedHeaderSize ? out.fileSize - kAddedHeaderSize : out.fileSize;
     if (data > image.size) {
-        out.sizeNote = IsSplit(layout) && (layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader)
-                           ? "the file's last " + BytesText(data - image.size) +
-                                 " are not a whole 16 KiB SMD block and are not part of the image"
-                           : "the file's last byte lies outside both MD halves and is not part of the image";
+        out.sizeNote =
+            layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader
+                ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the file's last %1 are not a whole 16 KiB SMD block and "
+                                                                    "are not part of the image"),
+                             {BytesText(data - image.size)})
+                : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the file's last byte lies outside both MD halves and is "
+                                                                    "not part of the image"));
     }
     const std::uint64_t at = FileOffsetOf(0x100, layout, out.fileSize);
+    const std::string second = Hex(FileOffsetOf(0x101, layout, out.fileSize));
     switch (layout) {
         case kLayoutBinNoHeader:
-            out.identified = "\"SEGA\" in the system text at file offset 0x100: a plain image";
+            out.identified =
+                Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "\"SEGA\" in the system text at file offset 0x100: a plain image"));
             break;
         case kLayoutBinAddedHeader:
-            out.identified = "\"SEGA\" in the system text at file offset 0x300: a plain image after a 512-byte copier header";
+            out.identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "\"SEGA\" in the system text at file offset "
+                                                                               "0x300: a plain image after a 512-byte copier header"));
             break;
         case kLayoutSmdNoHeader:
+            out.identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                          "\"SEGA\" in the system text rebuilt from the first 16 KiB SMD block "
+                                                          "at file offset 0x0 (ROM offset 0x100 from file offsets %1 and %2)"),
+                                        {Hex(at), second});
+            break;
         case kLayoutSmdAddedHeader:
-            out.identified = Format("\"SEGA\" in the system text rebuilt from the first 16 KiB SMD block at file offset "
-                                    "0x%llX (ROM offset 0x100 from file offsets 0x%llX and 0x%llX)%s",
-                                    static_cast<unsigned long long>(added ? kAddedHeaderSize : 0),
-                                    static_cast<unsigned long long>(at),
-                                    static_cast<unsigned long long>(FileOffsetOf(0x101, layout, out.fileSize)),
-                                    added ? ", after a 512-byte copier header" : "");
+            out.identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                          "\"SEGA\" in the system text rebuilt from the first 16 KiB SMD block "
+                                                          "at file offset 0x200 (ROM offset 0x100 from file offsets %1 and %2), "
+                                                          "after a 512-byte copier header"),
+                                        {Hex(at), second});
+            break;
+        case kLayoutMdNoHeader:
+            out.identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                          "\"SEGA\" in the system text rebuilt from the two MD halves (ROM "
+                                                          "offset 0x100 from file offsets %1 and %2)"),
+                                        {Hex(at), second});
             break;
         default:
-            out.identified = Format("\"SEGA\" in the system text rebuilt from the two MD halves (ROM offset 0x100 from "
-                                    "file offsets 0x%llX and 0x%llX)%s",
-                                    static_cast<unsigned long long>(at),
-                                    static_cast<unsigned long long>(FileOffsetOf(0x101, layout, out.fileSize)),
-                                    added ? ", after a 512-byte copier header" : "");
+            out.identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                          "\"SEGA\" in the system text rebuilt from the two MD halves (ROM "
+                                                          "offset 0x100 from file offsets %1 and %2), after a 512-byte copier "
+                                                          "header"),
+                                        {Hex(at), second});
             break;
     }
     out.padding = Padding(image);
@@ -452,8 +505,10 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                              }) != id + 16;
         const char* text = genesis ? "SEGA GENESIS    " : "SEGA MEGA DRIVE ";
         b.WriteFault(system,
-                     "the console's boot ROM looks for \"SEGA\" at ROM offset 0x100 (or \" SEGA\" at 0x101) and "
-                     "finds " + QuotedText(id, 5) + ": a console with that check does not start the game",
+                     Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                  "the console's boot ROM looks for \"SEGA\" at ROM offset 0x100 (or \" SEGA\" "
+                                                  "at 0x101) and finds %1: a console with that check does not start the game"),
+                                {QuotedText(id, 5)}),
                      std::vector<unsigned char>(text, text + 16), 0x100, "\"" + std::string(text, 15) + " \"", true);
     }
     // The console checks "SEGA" alone; the rest names the machine. A name
@@ -465,9 +520,11 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
         const char* known[] = {"SEGA MEGA DRIVE", "SEGA GENESIS", "SEGA 32X", "SEGA SSF", "SEGA EVERDRIVE", "SEGA PICO",
                                "SEGA TERADRIVE", "SEGADISCSYSTEM", "SEGABOOTDISC", "SEGADATADISC"};
         if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return name == k; })) {
-            system.notes.push_back("the system name " + QuotedText(id, 16) +
-                                   " is none of the machines' own (\"SEGA MEGA DRIVE\", \"SEGA GENESIS\", \"SEGA "
-                                   "32X\", \"SEGA SSF\"); the console checks only \"SEGA\", so the game starts");
+            system.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                                "the system name %1 is none of the machines' own (\"SEGA MEGA "
+                                                                "DRIVE\", \"SEGA GENESIS\", \"SEGA 32X\", \"SEGA SSF\"); the "
+                                                                "console checks only \"SEGA\", so the game starts"),
+                                              {QuotedText(id, 16)}));
         }
     }
     b.Field("Copyright", 0x110, 16, row.Copyright, true);
@@ -476,14 +533,17 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
 
     HeaderField& product = b.Field("Product", 0x180, 2, row.Product, true);
     if (std::strstr(row.Product, "(Unkonw)") != nullptr) {
-        b.WriteFault(product, "the product type is none that the list knows", {'G', 'M'}, 0x180, "\"GM\", a game");
+        b.WriteFault(product, Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the product type is none that the list knows")),
+                     {'G', 'M'}, 0x180, Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "\"GM\", a game")));
     }
     HeaderField& code = b.Field("CartCode", 0x183, 11, row.CartCode, true);
     if (IsPlaceholderSerial(row.CartCode)) {
         Builder::Fault(code,
-                       "the serial \"" + std::string(row.CartCode) +
-                           "\" is a placeholder: DATs and tools cannot tell the game by it",
-                       "write a serial of your own there (letters and digits, then \"-\" and a two-digit revision)");
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "the serial %1 is a placeholder: DATs and tools cannot tell the game by it"),
+                                  {"\"" + std::string(row.CartCode) + "\""}),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write a serial of your own there (letters and "
+                                                                         "digits, then \"-\" and a two-digit revision)")));
     }
 
     const unsigned stored = header.checksum[0] * 256u + header.checksum[1];
@@ -491,28 +551,33 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     // The column's rule and the console's differ where the column sums only
     // whole 16 KiB stretches (SMD and MD layouts) or leaves a lone last
     // byte out; the page judges by the console's.
-    const std::string columnRule =
-        IsSplit(layout) ? "in this layout sums only whole 16 KiB stretches" : "leaves a lone last byte out";
+    const Phrase columnRule =
+        IsSplit(layout) ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "in this layout sums only whole 16 KiB stretches"))
+                        : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "leaves a lone last byte out"));
     if (stored != image.sum) {
-        std::string problem = Format("stored 0x%04X, computed 0x%04X (the sum of the 16-bit words from ROM offset "
-                                     "0x200 to the end of the image as it runs)",
-                                     stored, unsigned{image.sum});
+        Phrase problem = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                      "stored %1, computed %2 (the sum of the 16-bit words from ROM offset "
+                                                      "0x200 to the end of the image as it runs)"),
+                                    {Hex4(stored), Hex4(image.sum)});
         if (columnSum != image.sum) {
-            problem += Format("; the CheckSum column, which %s, computes 0x%04X: the fix follows the image as the "
-                              "console and the game sum it",
-                              columnRule.c_str(), unsigned{columnSum});
+            problem = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1; the CheckSum column, which %2, computes %3: the "
+                                                                        "fix follows the image as the console and the game sum it"),
+                                 {problem, columnRule, Hex4(columnSum)});
         }
         b.WriteFault(sum, problem, {static_cast<unsigned char>(image.sum >> 8), static_cast<unsigned char>(image.sum)},
                      0x18E, {}, true);
     } else if (columnSum != image.sum) {
-        sum.notes.push_back(Format("the stored checksum is the console's (the image as it runs sums to 0x%04X); the "
-                                   "CheckSum column, which %s, computes 0x%04X and reads Bad",
-                                   unsigned{image.sum}, columnRule.c_str(), unsigned{columnSum}));
+        sum.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "the stored checksum is the console's (the image as it runs sums to "
+                                                         "%1); the CheckSum column, which %2, computes %3 and reads Bad"),
+                                       {Hex4(image.sum), columnRule, Hex4(columnSum)}));
     }
     if (image.size % 2 != 0 && image.size > 0x200) {
-        sum.notes.push_back(Format("the image is an odd size: its last byte, at ROM offset 0x%llX, is summed as the "
-                                   "high byte of a word whose low byte is 0x00, as once padded with one 0x00 byte",
-                                   static_cast<unsigned long long>(image.size - 1)));
+        sum.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "the image is an odd size: its last byte, at ROM offset %1, is summed "
+                                                         "as the high byte of a word whose low byte is 0x00, as once padded "
+                                                         "with one 0x00 byte"),
+                                       {Hex(image.size - 1)}));
     }
 
     HeaderField& devices = b.Field("SupDevice", 0x190, 16, row.SupDevice, true);
@@ -523,9 +588,11 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     const bool sgdk = std::memcmp(deviceBytes, "JD", 2) == 0 &&
                       (IsPlaceholderSerial(row.CartCode) || std::memcmp(b.At(0x150), "SAMPLE PROGRAM", 14) == 0);
     if (sgdk) {
-        out.notes.push_back("this header is SGDK's default (\"JD\" devices, a placeholder serial or its sample titles): "
-                            "SGDK writes it from src/boot/rom_head.c on every build, so a lasting fix goes there; its "
-                            "\"D\" device is not counted as a fault");
+        out.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "this header is SGDK's default (\"JD\" devices, a placeholder serial "
+                                                         "or its sample titles): SGDK writes it from src/boot/rom_head.c on "
+                                                         "every build, so a lasting fix goes there; its \"D\" device is not "
+                                                         "counted as a fault")));
     }
     bool unknownDevice = false;
     for (std::size_t i = 0; i < 16 && deviceBytes[i] != 0; ++i) {
@@ -534,17 +601,20 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
         if (!KnownLetter(kDeviceLetters, kDeviceLetterCount, letter)) unknownDevice = true;
     }
     if (unknownDevice && std::strstr(row.SupDevice, "(Unknown)") != nullptr) {
-        Builder::Fault(devices, "a device letter is none that the list knows",
-                       "write known letters, padded with spaces: " + ListOf(kDeviceLetters, kDeviceLetterCount));
+        Builder::Fault(devices, Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "a device letter is none that the list knows")),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write known letters, padded with spaces: %1"),
+                                  {ListOf(kDeviceLetters, kDeviceLetterCount)}));
     }
 
     const std::uint32_t romStart = BigEndian(b.At(0x1A0));
     const std::uint32_t romEnd = BigEndian(b.At(0x1A4));
     HeaderField& rom = b.Field("ROMSize", 0x1A0, 8, row.ROMSize, false);
-    rom.text = Format("start 0x%08X, end 0x%08X", romStart, romEnd);
+    rom.text = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "start %1, end %2"), {Hex8(romStart), Hex8(romEnd)});
     if (romStart != 0) {
-        b.WriteFault(rom, Format("the ROM start is 0x%08X; a cartridge's ROM starts at 0", romStart), BytesOf(0), 0x1A0,
-                     {}, true);
+        b.WriteFault(rom,
+                     Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the ROM start is %1; a cartridge's ROM starts at 0"),
+                                {Hex8(romStart)}),
+                     BytesOf(0), 0x1A0, {}, true);
     }
     // Each bound judged on its own, against the image as it runs, so that
     // one round of fixes mends both. An odd-sized image is judged as padded
@@ -553,11 +623,13 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     if (image.size % 2 != 0) {
         const std::vector<unsigned char> zero{0};
         Builder::Fault(rom,
-                       Format("the image is %s, an odd size: a cartridge holds whole 16-bit words, and the console "
-                              "reads a word at its last address",
-                              BytesText(image.size).c_str()),
-                       Format("append one byte 00 at file offset 0x%llX, which makes the image %s",
-                              static_cast<unsigned long long>(out.fileSize), BytesText(evenSize).c_str()),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the image is %1, an odd size: a cartridge holds "
+                                                                         "whole 16-bit words, and the console reads a word at "
+                                                                         "its last address"),
+                                  {BytesText(image.size)}),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "append one byte 00 at file offset %1, which makes the image %2"),
+                                  {Hex(out.fileSize), BytesText(evenSize)}),
                        false, {{out.fileSize, zero}});
     }
     // Without a mapper the console addresses 4 MiB of ROM; "SEGA SSF" asks
@@ -567,44 +639,54 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     constexpr std::uint64_t kWindow = 4u << 20;
     if (image.size > kWindow && !mapper) {
         Builder::Fault(rom,
-                       Format("the image is %s: without a mapper the console addresses only 4 MiB of ROM (0x000000 to "
-                              "0x3FFFFF), and the system name does not ask for one",
-                              BytesText(image.size).c_str()),
-                       "keep the program within 4 MiB, or, if the game switches banks with the SSF mapper, write "
-                       "\"SEGA SSF\" at the start of the system name (ROM offset 0x100)");
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "the image is %1: without a mapper the console addresses only 4 MiB of "
+                                                    "ROM (0x000000 to 0x3FFFFF), and the system name does not ask for one"),
+                                  {BytesText(image.size)}),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "keep the program within 4 MiB, or, if the game switches banks with the "
+                                                    "SSF mapper, write \"SEGA SSF\" at the start of the system name (ROM "
+                                                    "offset 0x100)")));
     }
     const bool mapperWindow = mapper && image.size > kWindow && romEnd == kWindow - 1;
     if (mapperWindow) {
-        rom.notes.push_back("the ROM end 0x003FFFFF is the 4 MiB window the console sees; the SSF mapper switches the "
-                            "rest of the image into it");
+        rom.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "the ROM end 0x003FFFFF is the 4 MiB window the console sees; the SSF "
+                                                         "mapper switches the rest of the image into it")));
     }
     if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1 && !mapperWindow) {
         const auto end = static_cast<std::uint32_t>(evenSize - 1);
-        std::string problem = Format("the ROM end is 0x%08X; the image's last byte is at 0x%X", romEnd, end);
-        if (image.size % 2 != 0) problem += " once it is padded to an even size";
-        if (romEnd > end) {
-            problem += Format(" (the header declares %s more than the image holds)",
-                              BytesText(std::uint64_t{romEnd} - end).c_str());
-        } else {
-            problem += Format(" (the header leaves the last %s out)", BytesText(std::uint64_t{end} - romEnd).c_str());
-        }
-        b.WriteFault(rom, problem, BytesOf(end), 0x1A4, Format("0x%08X, the image's last byte", end), true);
+        const Phrase gap =
+            romEnd > end ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the header declares %1 more than the image holds"),
+                                      {BytesText(std::uint64_t{romEnd} - end)})
+                         : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the header leaves the last %1 out"),
+                                      {BytesText(std::uint64_t{end} - romEnd)});
+        const Phrase problem =
+            image.size % 2 != 0
+                ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the ROM end is %1; the image's last byte is at %2 once "
+                                                                    "it is padded to an even size (%3)"),
+                             {Hex8(romEnd), Hex(end), gap})
+                : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the ROM end is %1; the image's last byte is at %2 (%3)"),
+                             {Hex8(romEnd), Hex(end), gap});
+        b.WriteFault(rom, problem, BytesOf(end), 0x1A4,
+                     Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1, the image's last byte"), {Hex8(end)}), true);
     }
 
     const std::uint32_t ramStart = BigEndian(b.At(0x1A8));
     const std::uint32_t ramEnd = BigEndian(b.At(0x1AC));
     HeaderField& ram = b.Field("RAMSize", 0x1A8, 8, row.RAMSize, false);
-    ram.text = Format("start 0x%08X, end 0x%08X", ramStart, ramEnd);
+    ram.text = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "start %1, end %2"), {Hex8(ramStart), Hex8(ramEnd)});
     if (Bus(ramStart) < 0x00FF0000 || Bus(ramStart) > Bus(ramEnd)) {
         b.WriteFault(ram,
-                     Format("the RAM range 0x%08X to 0x%08X is not within the console's work RAM, 0x00FF0000 to "
-                            "0x00FFFFFF",
-                            ramStart, ramEnd),
+                     Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the RAM range %1 to %2 is not within the console's "
+                                                                       "work RAM, 0x00FF0000 to 0x00FFFFFF"),
+                                {Hex8(ramStart), Hex8(ramEnd)}),
                      {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 0x1A8);
     } else if (ramStart != Bus(ramStart) || ramEnd != Bus(ramEnd)) {
-        ram.notes.push_back(Format("0x%08X to 0x%08X is the work RAM, 0x%08X to 0x%08X, as the console's 24-bit address "
-                                   "bus sees it (the top byte is not decoded)",
-                                   ramStart, ramEnd, Bus(ramStart), Bus(ramEnd)));
+        ram.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "%1 to %2 is the work RAM, %3 to %4, as the console's 24-bit address "
+                                                         "bus sees it (the top byte is not decoded)"),
+                                       {Hex8(ramStart), Hex8(ramEnd), Hex8(Bus(ramStart)), Hex8(Bus(ramEnd))}));
     }
 
     HeaderField& sram = b.Field("SRAMInfo", 0x1B0, 12, std::string(row.SRAMInfo) + (row.SRAMSize[0] != 0 ? " " : "") +
@@ -614,48 +696,72 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     if (!blank && !(tag[0] == 'R' && tag[1] == 'A')) {
         // The block is whole or nothing: "RA" alone over a block that is
         // something else leaves a type and range the console would trust.
-        Builder::Fault(sram, "the SRAM block starts with " + QuotedText(tag, 2) + " (" + HexBytes(tag, 2) + "), not \"RA\"",
-                       b.Write({'R', 'A', 0xF8, 0x20, 0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF}, 0x1B0,
-                               "\"RA\", battery-backed SRAM on odd addresses, 8 KiB from 0x200001") +
-                           " for a cartridge with SRAM, or 12 spaces (20) there for none");
+        Builder::Fault(
+            sram,
+            Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SRAM block starts with %1 (%2), not \"RA\""),
+                       {QuotedText(tag, 2), HexBytes(tag, 2)}),
+            Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1 for a cartridge with SRAM, or 12 spaces (20) there for none"),
+                       {b.Write({'R', 'A', 0xF8, 0x20, 0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF}, 0x1B0,
+                                Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                             "\"RA\", battery-backed SRAM on odd addresses, 8 KiB from "
+                                                             "0x200001")))}));
     } else if (!blank) {
         const unsigned char type = tag[2];
         const std::uint32_t sramStart = BigEndian(b.At(0x1B4));
         const std::uint32_t sramEnd = BigEndian(b.At(0x1B8));
-        sram.text = Format("\"RA\", type 0x%02X, 0x%02X, start 0x%08X, end 0x%08X", type, tag[3], sramStart, sramEnd);
+        sram.text = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "\"RA\", type %1, %2, start %3, end %4"),
+                               {Hex2(type), Hex2(tag[3]), Hex8(sramStart), Hex8(sramEnd)});
         const bool typeKnown = (type & 0xA7) == 0xA0 && (type & 0x18) != 0x08;
         if (!typeKnown) {
-            Builder::Fault(sram, Format("the SRAM type byte 0x%02X is none of F8, F0, E0 (backed up) or B8, B0, A0", type),
-                           b.Write({0xF8}, 0x1B2) + " for battery-backed SRAM on odd addresses, as most games have");
+            Builder::Fault(sram,
+                           Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                        "the SRAM type byte %1 is none of F8, F0, E0 (backed up) or B8, B0, A0"),
+                                      {Hex2(type)}),
+                           Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                        "%1 for battery-backed SRAM on odd addresses, as most games have"),
+                                      {b.Write({0xF8}, 0x1B2)}));
         } else if (sramStart <= sramEnd) {
             // On odd or even bytes only, every other address holds a byte.
             const unsigned lanes = type & 0x18;
             const std::uint64_t span = std::uint64_t{sramEnd} - sramStart + 1;
             const std::uint64_t holds = lanes == 0 ? span : (span + 1) / 2;
-            sram.notes.push_back(Format("type 0x%02X: %s, on %s; 0x%08X to 0x%08X holds %s", type,
-                                        (type & 0x40) != 0 ? "backed up (kept when the console is off)"
-                                                           : "not backed up (lost when the console is off)",
-                                        lanes == 0x18 ? "odd addresses only" : lanes == 0x10 ? "even addresses only"
-                                                                                             : "both bytes of each word",
-                                        sramStart, sramEnd, BytesText(holds).c_str()));
+            const Phrase kept =
+                (type & 0x40) != 0
+                    ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "backed up (kept when the console is off)"))
+                    : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "not backed up (lost when the console is off)"));
+            const Phrase on = lanes == 0x18   ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "odd addresses only"))
+                              : lanes == 0x10 ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "even addresses only"))
+                                              : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "both bytes of each word"));
+            sram.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "type %1: %2, on %3; %4 to %5 holds %6"),
+                                            {Hex2(type), kept, on, Hex8(sramStart), Hex8(sramEnd), BytesText(holds)}));
         }
         if (tag[3] != 0x20) {
-            b.WriteFault(sram, Format("the byte after the SRAM type is 0x%02X, not 0x20", tag[3]), {0x20}, 0x1B3);
+            b.WriteFault(sram,
+                         Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the byte after the SRAM type is %1, not 0x20"),
+                                    {Hex2(tag[3])}),
+                         {0x20}, 0x1B3);
         }
         if (sramStart < 0x00200000 || sramEnd > 0x003FFFFF || sramStart > sramEnd) {
             Builder::Fault(sram,
-                           Format("the SRAM range 0x%08X to 0x%08X is not within 0x00200000 to 0x003FFFFF, start first",
-                                  sramStart, sramEnd),
-                           b.Write({0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF}, 0x1B4) +
-                               " (8 KiB on odd addresses)");
+                           Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                        "the SRAM range %1 to %2 is not within 0x00200000 to 0x003FFFFF, start "
+                                                        "first"),
+                                      {Hex8(sramStart), Hex8(sramEnd)}),
+                           Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1 (8 KiB on odd addresses)"),
+                                      {b.Write({0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF}, 0x1B4)}));
         }
     }
 
     HeaderField& modem = b.Field("MODEMInfo", 0x1BC, 12, row.MODEMInfo, true);
     const unsigned char* modemBytes = b.At(0x1BC);
     if (!AllOf(modemBytes, 12, ' ') && !AllOf(modemBytes, 12, 0) && !(modemBytes[0] == 'M' && modemBytes[1] == 'O')) {
-        Builder::Fault(modem, "the modem field is neither spaces nor \"MO\" followed by the maker and version",
-                       "unless the game uses the modem, " + b.Write(std::vector<unsigned char>(12, ' '), 0x1BC, "12 spaces"),
+        Builder::Fault(modem,
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "the modem field is neither spaces nor \"MO\" followed by the maker and "
+                                                    "version")),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "unless the game uses the modem, %1"),
+                                  {b.Write(std::vector<unsigned char>(12, ' '), 0x1BC,
+                                           Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "12 spaces")))}),
                        false, b.Writes(std::vector<unsigned char>(12, ' '), 0x1BC));
     }
     b.Field("MEMO", 0x1C8, 40, row.MEMO, true);
@@ -665,18 +771,25 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     for (std::size_t i = 1; i < 16; ++i) oneDigit = oneDigit && (regionBytes[i] == ' ' || regionBytes[i] == 0);
     if (oneDigit) {
         const unsigned mask = static_cast<unsigned>(std::stoul(std::string(1, static_cast<char>(regionBytes[0])), nullptr, 16));
-        std::string named;
-        const char* names[] = {"Japan", "Asia (PAL)", "the Americas", "Europe"};
+        std::vector<Phrase> named;
+        const char* names[] = {QT_TRANSLATE_NOOP("HeaderExplanation", "Japan"),
+                               QT_TRANSLATE_NOOP("HeaderExplanation", "Asia (PAL)"),
+                               QT_TRANSLATE_NOOP("HeaderExplanation", "the Americas"),
+                               QT_TRANSLATE_NOOP("HeaderExplanation", "Europe")};
         for (unsigned bit = 0; bit < 4; ++bit) {
-            if ((mask & (1u << bit)) != 0) named += std::string(named.empty() ? "" : ", ") + names[bit];
+            if ((mask & (1u << bit)) != 0) named.push_back(Phrase::Of(names[bit]));
         }
-        regions.notes.push_back(Format("as the single hex digit later games write, %c is a bit mask (1 Japan, 2 Asia "
-                                       "(PAL), 4 the Americas, 8 Europe): %s; the Country column reads the letters",
-                                       regionBytes[0], named.empty() ? "no region" : named.c_str()));
+        regions.notes.push_back(
+            Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                         "as the single hex digit later games write, %1 is a bit mask (1 Japan, 2 Asia (PAL), "
+                                         "4 the Americas, 8 Europe): %2; the Country column reads the letters"),
+                       {std::string(1, static_cast<char>(regionBytes[0])),
+                        named.empty() ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "no region")) : Listed(named)}));
     }
     if (std::strstr(row.Country, "(Unknown)") != nullptr && !oneDigit) {
-        Builder::Fault(regions, "a region letter is none that the list knows",
-                       "write known letters, padded with spaces: " + ListOf(kRegionLetters, kRegionLetterCount));
+        Builder::Fault(regions, Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "a region letter is none that the list knows")),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write known letters, padded with spaces: %1"),
+                                  {ListOf(kRegionLetters, kRegionLetterCount)}));
     }
     Explain32X(b, image.size, &out);
     out.fields = std::move(b.fields);
@@ -692,11 +805,15 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
         moved.push_back(' ');
         HeaderField& system = out.fields.front();
         Builder::Fault(system,
-                       "the header's fields start one byte late: \"SEGA\" and the work RAM range stand at ROM "
-                       "offsets 0x101 and 0x1A9, not 0x100 and 0x1A8 (a byte lost before the header, or one "
-                       "inserted at its start), so every field is misread",
-                       "move the 255 bytes from ROM offset 0x101 one byte earlier, to 0x100, with a space (20) at 0x1FF "
-                       "(--fix-to writes them); then read the page again, for the fields' own faults",
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "the header's fields start one byte late: \"SEGA\" and the work RAM range "
+                                                    "stand at ROM offsets 0x101 and 0x1A9, not 0x100 and 0x1A8 (a byte lost "
+                                                    "before the header, or one inserted at its start), so every field is "
+                                                    "misread")),
+                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                    "move the 255 bytes from ROM offset 0x101 one byte earlier, to 0x100, with "
+                                                    "a space (20) at 0x1FF (--fix-to writes them); then read the page again, "
+                                                    "for the fields' own faults")),
                        true, b.Writes(moved, 0x100));
         system.faults.back().romOffset = 0x100;
         system.faults.back().romBytes = moved;
@@ -708,10 +825,12 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     const auto* systemText = reinterpret_cast<const char*>(&header);
     for (const char* disc : {"SEGADISCSYSTEM", "SEGABOOTDISC", "SEGADATADISC"}) {
         if (std::strncmp(systemText, disc, std::strlen(disc)) != 0) continue;
-        out.identified += std::string("; a CD's boot header (\"") + disc +
-                          "\"), not a cartridge's: its fields past the system text are the disc's, so no cartridge "
-                          "checksum, ROM range or other cartridge fault applies, and the fields below are only "
-                          "what the list reads there";
+        out.identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                      "%1; a CD's boot header (%2), not a cartridge's: its fields past the "
+                                                      "system text are the disc's, so no cartridge checksum, ROM range or "
+                                                      "other cartridge fault applies, and the fields below are only what the "
+                                                      "list reads there"),
+                                    {out.identified, "\"" + std::string(disc) + "\""});
         for (HeaderField& field : out.fields) {
             field.faults.clear();
             field.notes.clear();
@@ -801,7 +920,7 @@ std::vector<std::string> DescribeMissingHeader(const ReadOnlyFile& file) {
         for (std::uint32_t i = 0; i < 16; ++i) {
             file.ReadAt(FileOffsetOf(0x100 + i, layout, length), text + i, 1);
         }
-        lines.push_back(line + FileRuns(0x100, 16, layout, length) + ": " + HexBytes(text, 16) + "  " +
+        lines.push_back(line + FileRuns(0x100, 16, layout, length).English() + ": " + HexBytes(text, 16) + "  " +
                         EscapeTsv(QuotedText(text, 16)));
     }
     return lines;
@@ -819,25 +938,25 @@ void ApplyFixes(const HeaderExplanation& explanation, std::vector<unsigned char>
 
 std::string ExplanationText(const HeaderExplanation& e) {
     std::string text = e.file + "\n";
-    text += "  Layout     " + e.layout + ": " + e.identified + "\n";
+    text += "  Layout     " + e.layout + ": " + e.identified.English() + "\n";
     text += "  Sizes      file " + Grouped(e.fileSize) + " bytes; ROM image " + Grouped(e.romSize) + " bytes as it runs" +
-            (e.sizeNote.empty() ? "" : " (" + e.sizeNote + ")") + "\n";
-    if (!e.padding.empty()) text += "  Padding    " + e.padding + "\n";
-    for (const std::string& note : e.notes) text += "  Note       " + EscapeTsv(note) + "\n";
+            (e.sizeNote.empty() ? "" : " (" + e.sizeNote.English() + ")") + "\n";
+    if (!e.padding.empty()) text += "  Padding    " + e.padding.English() + "\n";
+    for (const Phrase& note : e.notes) text += "  Note       " + EscapeTsv(note.English()) + "\n";
     for (const HeaderField& field : e.fields) {
-        text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) + field.where +
-                ")\n";
+        text += "\n  " + field.name + Format(" (ROM offset 0x%X, %u bytes; ", field.romOffset, field.size) +
+                field.where.English() + ")\n";
         text += "    bytes    " + field.hex + "\n";
         // A 0 byte or a control byte in a field is shown as the TSV report
         // shows it (\x00, \x1b): the page is whole, and nothing reaches a
         // terminal raw.
-        if (!field.text.empty()) text += "    text     " + EscapeTsv(field.text) + "\n";
+        if (!field.text.empty()) text += "    text     " + EscapeTsv(field.text.English()) + "\n";
         if (field.hasColumn) text += "    column   " + EscapeTsv(CodePage932ToUtf8(field.column)) + "\n";
         // Faults and notes quote the header's bytes too.
-        for (const std::string& note : field.notes) text += "    note     " + EscapeTsv(note) + "\n";
+        for (const Phrase& note : field.notes) text += "    note     " + EscapeTsv(note.English()) + "\n";
         for (const HeaderFault& fault : field.faults) {
-            text += "    fault    " + EscapeTsv(fault.problem) + "\n";
-            text += "    fix      " + EscapeTsv(fault.fix) + "\n";
+            text += "    fault    " + EscapeTsv(fault.problem.English()) + "\n";
+            text += "    fix      " + EscapeTsv(fault.fix.English()) + "\n";
         }
     }
     const auto faults = e.Faults();
@@ -854,13 +973,14 @@ std::string ExplanationText(const HeaderExplanation& e) {
 }
 
 std::string ExplanationJson(const HeaderExplanation& e) {
-    const auto string = [](std::string_view value) {
+    const auto string = [](const Phrase& phrase) {
+        const std::string value = phrase.English();
         std::string quoted = "\"";
         quoted += EscapeJson(value);
         quoted += '"';
         return quoted;
     };
-    std::string json = "{\"file\":" + string(e.file) + ",\"layout\":" + string(e.layout) +
+    std::string json = "{\"file\":" + string(e.file) + ",\"layout\":" + string(std::string(e.layout)) +
                        ",\"identified\":" + string(e.identified) + ",\"fileSize\":" + std::to_string(e.fileSize) +
                        ",\"romSize\":" + std::to_string(e.romSize) + ",\"sizeNote\":" + string(e.sizeNote) +
                        ",\"padding\":" + string(e.padding) + ",\"notes\":[";

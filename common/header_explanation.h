@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/rom_header.h"
+#include "common/phrase.h"
 
 namespace tavrel {
 
@@ -23,9 +24,11 @@ struct ByteWrite {
     std::vector<unsigned char> bytes;
 };
 
+// The page's words are phrases: English for the report tool, the reader's
+// language in the window.
 struct HeaderFault {
-    std::string problem;
-    std::string fix;
+    Phrase problem;
+    Phrase fix;
     // A fault a build should stop on (--check): the system name, the
     // checksum, the ROM range against the image.
     bool blocking = false;
@@ -42,24 +45,24 @@ struct HeaderField {
     std::string name;          // the column it feeds, or the part's own name
     std::uint32_t romOffset = 0;
     std::uint32_t size = 0;
-    std::string where;         // its file offsets in this layout, in words
+    Phrase where;              // its file offsets in this layout, in words
     std::string hex;           // its bytes, "53 45 47 41 ..."
-    std::string text;          // as text, where it is text (code page 932, as UTF-8)
+    Phrase text;               // as text, where it is text (code page 932, as UTF-8), or its values in words
     std::string column;        // what the list shows for it
     bool hasColumn = true;     // false for a part no column shows (a 32X image's second header)
     std::vector<HeaderFault> faults;
-    std::vector<std::string> notes;  // what the reader should know that is no fault
+    std::vector<Phrase> notes;  // what the reader should know that is no fault
 };
 
 struct HeaderExplanation {
     std::string file;
     std::string layout;        // the Format column's text
-    std::string identified;    // what identified the layout, in words
+    Phrase identified;         // what identified the layout, in words
     std::uint64_t fileSize = 0;
     std::uint64_t romSize = 0;  // the image as it runs: what the ROM range and the checksum are judged by
-    std::string sizeNote;      // bytes of the file that are not part of the image; "" for none
-    std::string padding;       // how the image ends, where it is padded; "" otherwise
-    std::vector<std::string> notes;  // what holds for the whole header (SGDK's default, say)
+    Phrase sizeNote;           // bytes of the file that are not part of the image; empty for none
+    Phrase padding;            // how the image ends, where it is padded; empty otherwise
+    std::vector<Phrase> notes;  // what holds for the whole header (SGDK's default, say)
     std::vector<unsigned char> header;  // ROM bytes 0x100 to 0x1FF, as located
     // The image as it runs, for a picture of it: where a closing run of one
     // byte value starts (`size` when there is none), and where a second

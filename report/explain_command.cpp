@@ -110,7 +110,7 @@ private:
                 for (const auto& [field, fault] : explanation.Faults()) {
                     if (!fault->blocking) continue;
                     std::fprintf(stderr, "%s: %s: %s; fix: %s\n", QuoteName(name).c_str(), field->name.c_str(),
-                                 EscapeTsv(fault->problem).c_str(), EscapeTsv(fault->fix).c_str());
+                                 EscapeTsv(fault->problem.English()).c_str(), EscapeTsv(fault->fix.English()).c_str());
                     status_ = 1;
                 }
                 break;

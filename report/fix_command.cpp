@@ -92,10 +92,10 @@ int FixToFile(const std::string& image, const std::string& target) {
         left.clear();
         for (const auto& [field, fault] : current.Faults()) {
             if (fault->writes.empty()) {
-                left.push_back("left  " + field->name + ": " + EscapeTsv(fault->problem) + "\n       needs your choice: " +
-                               EscapeTsv(fault->fix));
+                left.push_back("left  " + field->name + ": " + EscapeTsv(fault->problem.English()) + "\n       needs your choice: " +
+                               EscapeTsv(fault->fix.English()));
             } else {
-                std::printf("fixed %s: %s\n", field->name.c_str(), EscapeTsv(fault->problem).c_str());
+                std::printf("fixed %s: %s\n", field->name.c_str(), EscapeTsv(fault->problem.English()).c_str());
                 ++written;
             }
         }

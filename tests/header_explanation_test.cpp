@@ -132,8 +132,8 @@ TEST(HeaderExplanation, EachFaultWithItsFixInEveryLayout) {
             ASSERT_EQ(faults.size(), 1u) << c.what << ", layout " << layout << ": "
                                          << ExplanationText(e.explanation);
             EXPECT_EQ(faults[0].first->name, c.field) << c.what;
-            EXPECT_NE(faults[0].second->problem.find(c.problem), std::string::npos) << faults[0].second->problem;
-            EXPECT_NE(faults[0].second->fix.find(c.fix), std::string::npos) << faults[0].second->fix;
+            EXPECT_NE(faults[0].second->problem.English().find(c.problem), std::string::npos) << faults[0].second->problem.English();
+            EXPECT_NE(faults[0].second->fix.English().find(c.fix), std::string::npos) << faults[0].second->fix.English();
             EXPECT_EQ(faults[0].second->blocking, c.blocking) << c.what;
             EXPECT_EQ(e.explanation.Blocked(), c.blocking) << c.what;
         }
@@ -171,9 +171,9 @@ TEST(HeaderExplanation, TheChecksumFixNamesItsFileOffsets) {
         ASSERT_EQ(sum->faults.size(), 1u) << c.layout;
         char problem[64];
         std::snprintf(problem, sizeof problem, "stored 0x1234, computed 0x%04X", computed);
-        EXPECT_EQ(sum->faults[0].problem.rfind(problem, 0), 0u) << sum->faults[0].problem;
-        EXPECT_EQ(sum->faults[0].fix.rfind("write " + Hex4(computed), 0), 0u) << sum->faults[0].fix;
-        EXPECT_NE(sum->faults[0].fix.find(c.where), std::string::npos) << c.layout << ": " << sum->faults[0].fix;
+        EXPECT_EQ(sum->faults[0].problem.English().rfind(problem, 0), 0u) << sum->faults[0].problem.English();
+        EXPECT_EQ(sum->faults[0].fix.English().rfind("write " + Hex4(computed), 0), 0u) << sum->faults[0].fix.English();
+        EXPECT_NE(sum->faults[0].fix.English().find(c.where), std::string::npos) << c.layout << ": " << sum->faults[0].fix.English();
         // The column says the same.
         char column[64];
         std::snprintf(column, sizeof column, "Bad(4660,CALC = %u(", computed);
@@ -189,7 +189,7 @@ TEST(HeaderExplanation, AGoodHeaderAndAPaddedImage) {
     Bytes rom = testing::MakeRom(kSize, {}, 7);
     const Explained good = Explain(rom);
     EXPECT_TRUE(good.explanation.Faults().empty()) << ExplanationText(good.explanation);
-    EXPECT_EQ(good.explanation.padding, "");
+    EXPECT_EQ(good.explanation.padding.English(), "");
     EXPECT_NE(ExplanationText(good.explanation).find("No faults."), std::string::npos);
 
     HeaderFields fields;
@@ -198,7 +198,7 @@ TEST(HeaderExplanation, AGoodHeaderAndAPaddedImage) {
     Bytes padded = testing::MakeRom(kSize, fields, 7);
     std::fill(padded.begin() + 0x18000, padded.end(), 0xFF);
     const Explained e = Explain(testing::EncodeLayout(padded, kLayoutSmdNoHeader));
-    EXPECT_EQ(e.explanation.padding, "the program is followed by 32,768 bytes of 0xFF from ROM offset 0x18000 to the end");
+    EXPECT_EQ(e.explanation.padding.English(), "the program is followed by 32,768 bytes of 0xFF from ROM offset 0x18000 to the end");
     EXPECT_TRUE(e.explanation.Faults().empty()) << ExplanationText(e.explanation);
 }
 

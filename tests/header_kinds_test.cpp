@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
+#include <pugixml.hpp>
 
 #include "analysis/diagnostics.h"
 #include "analysis/image_pass.h"
@@ -30,6 +33,63 @@ HeaderExplanation Explain(const Bytes& bytes) {
     HeaderExplanation explanation;
     EXPECT_TRUE(ExplainImage(file, "image", &explanation));
     return explanation;
+}
+
+// The window's Japanese for the page's sentences (the translations'
+// "HeaderExplanation" context): each finished pattern and its translation.
+const std::map<std::string, std::string>& JapaneseSentences() {
+    static const std::map<std::string, std::string> sentences = [] {
+        std::map<std::string, std::string> found;
+        pugi::xml_document ts;
+        const pugi::xml_parse_result loaded =
+            ts.load_file((testing::SourceFolder() + "/res/translations/tavrel_ja.ts").c_str());
+        EXPECT_TRUE(loaded) << loaded.description();
+        for (const pugi::xml_node context : ts.child("TS").children("context")) {
+            if (std::string(context.child_value("name")) != "HeaderExplanation") continue;
+            for (const pugi::xml_node message : context.children("message")) {
+                const pugi::xml_node translation = message.child("translation");
+                if (!translation.attribute("type").empty()) continue;  // unfinished, or no longer used
+                found[message.child_value("source")] = translation.child_value();
+            }
+        }
+        return found;
+    }();
+    return sentences;
+}
+
+std::multiset<std::string> Places(const std::string& pattern) {
+    std::multiset<std::string> places;
+    for (std::size_t at = pattern.find('%'); at != std::string::npos; at = pattern.find('%', at + 1)) {
+        places.insert(pattern.substr(at, 2));
+    }
+    return places;
+}
+
+// The window says every sentence of the page in Japanese: each pattern it
+// uses has a translation that fills the same places, and each part no
+// column names has its Japanese name.
+void ExpectSaidInJapanese(const HeaderExplanation& e) {
+    const std::map<std::string, std::string>& japanese = JapaneseSentences();
+    std::vector<const Phrase*> phrases{&e.identified, &e.sizeNote, &e.padding};
+    for (const Phrase& note : e.notes) phrases.push_back(&note);
+    for (const HeaderField& field : e.fields) {
+        if (!field.hasColumn) {
+            EXPECT_EQ(japanese.count(field.name), 1u) << "no Japanese for the part " << field.name;
+        }
+        phrases.insert(phrases.end(), {&field.where, &field.text});
+        for (const Phrase& note : field.notes) phrases.push_back(&note);
+        for (const HeaderFault& fault : field.faults) phrases.insert(phrases.end(), {&fault.problem, &fault.fix});
+    }
+    for (const Phrase* phrase : phrases) {
+        ForEachPattern(*phrase, [&](const char* pattern) {
+            const auto found = japanese.find(pattern);
+            if (found == japanese.end()) {
+                ADD_FAILURE() << "no Japanese for: " << pattern;
+            } else {
+                EXPECT_EQ(Places(found->second), Places(pattern)) << pattern << "\n" << found->second;
+            }
+        });
+    }
 }
 
 void Put32(Bytes& rom, std::size_t at, std::uint32_t value) {
@@ -167,14 +227,61 @@ TEST(HeaderKinds, WhatThePageKnows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const HeaderExplanation e = Explain(c.rom);
+        ExpectSaidInJapanese(e);
         const std::string page = ExplanationText(e);
         for (const std::string& text : c.says) EXPECT_NE(page.find(text), std::string::npos) << text << "\n" << page;
         std::vector<std::string> faults;
         for (const auto& [field, fault] : e.Faults()) {
-            faults.push_back((fault->blocking ? "!" : "") + field->name + ": " + fault->problem);
+            faults.push_back((fault->blocking ? "!" : "") + field->name + ": " + fault->problem.English());
         }
         ASSERT_EQ(faults.size(), c.faults.size()) << page;
         for (std::size_t i = 0; i < faults.size(); ++i) EXPECT_EQ(faults[i].rfind(c.faults[i], 0), 0u) << faults[i];
+    }
+}
+
+// The sentences the kinds above and the random headers below may miss are
+// said in Japanese too: each layout's way of finding the header, a file's
+// bytes past the image, a CD's boot header, and faults of every field.
+TEST(HeaderKinds, EveryPageIsSaidInJapanese) {
+    std::vector<Bytes> files;
+    HeaderFields faulty;
+    faulty.systemType = "  SEGA GENESIS";
+    faulty.productType = "ZZ";
+    faulty.productCode = "00000000-00";
+    faulty.ioSupport = "JQ";
+    faulty.romStart = 0x200;
+    faulty.romEnd = 0x3FFFFF;
+    faulty.ramStart = 0x00100000;
+    faulty.sramTag = "RA";
+    faulty.sramCode1 = 0x12;
+    faulty.sramCode2 = 0x00;
+    faulty.sramStart = 0x100000;
+    faulty.sramEnd = 0x0FFFFF;
+    faulty.modemInfo = "XX";
+    faulty.regions = "JQ";
+    faulty.checksum = 0x1234;
+    files.push_back(testing::MakeRom(0x20000, faulty, 40));
+    // Some layouts are found only by "SEGA" where the console looks for it.
+    faulty.systemType = "SEGA MEGA DRIVE";
+    const Bytes rom = testing::MakeRom(0x20000, faulty, 40);
+    for (int layout = 1; layout <= 6; ++layout) files.push_back(testing::EncodeLayout(rom, layout));
+    Bytes partial = testing::EncodeLayout(testing::MakeRom(0x10000, {}, 41), kLayoutSmdNoHeader);
+    partial.resize(partial.size() + 100, 0);
+    files.push_back(partial);
+    Bytes odd = testing::EncodeLayout(testing::MakeRom(0x10000, {}, 42), kLayoutMdNoHeader);
+    odd.push_back(0);
+    files.push_back(odd);
+    files.push_back(testing::MakeRom(0x8001, {}, 43));
+    HeaderFields disc;
+    disc.systemType = "SEGADISCSYSTEM";
+    files.push_back(testing::MakeRom(0x8000, disc, 44));
+    Bytes text = testing::MakeRom(0x8000, {}, 45);
+    text[0x125] = 0x07;
+    files.push_back(text);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        const HeaderExplanation e = Explain(files[i]);
+        ExpectSaidInJapanese(e);
     }
 }
 
@@ -244,6 +351,7 @@ TEST(HeaderKinds, AnyHeaderBytesGiveAWholePageAndFixesThatHold) {
                 settled = fix == 0;  // no header to begin with; a fix never loses one
                 break;
             }
+            ExpectSaidInJapanese(e);
             const std::string page = ExplanationText(e);
             ASSERT_TRUE(page.ends_with("No faults.\n") || page.ends_with("need your choice.\n")) << page;
             ASSERT_EQ(page.find('\0'), std::string::npos) << page.substr(page.find('\0') > 200 ? page.find('\0') - 200 : 0, 300);
@@ -257,7 +365,7 @@ TEST(HeaderKinds, AnyHeaderBytesGiveAWholePageAndFixesThatHold) {
             if (!writes) {
                 settled = true;
                 for (const auto& [field, fault] : e.Faults()) {
-                    EXPECT_FALSE(fault->blocking && field->romOffset < 0x200) << field->name << ": " << fault->problem;
+                    EXPECT_FALSE(fault->blocking && field->romOffset < 0x200) << field->name << ": " << fault->problem.English();
                 }
                 break;
             }

@@ -175,6 +175,8 @@ std::string TempDir::MakeFolder(const std::string& name) const {
     return folder.string();
 }
 
+std::string SourceFolder() { return TAVREL_SOURCE_DIR; }
+
 std::string RealRomFolder() {
     const std::filesystem::path folder = std::filesystem::path(TAVREL_SOURCE_DIR) / ".." / "shared" / "roms";
     std::error_code ec;

@@ -77,5 +77,7 @@ private:
 
 // The folder of real homebrew images beside the project, or "" when absent.
 std::string RealRomFolder();
+// The project's own folder (its res/ and docs/).
+std::string SourceFolder();
 
 }  // namespace tavrel::testing

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTreeWidget>
@@ -788,6 +789,22 @@ TEST_F(ListTools, DetailsShowTheBytesAndTheImage) {
               QStringLiteral("CheckSum (誤り 1 件)"));
     EXPECT_EQ(labels(*details->findChild<ImageStrip*>(QStringLiteral("detailsStrip"))).front(),
               QStringLiteral("プログラム: 0x0 から 0x17FFF"));
+    // The faults, their fixes and the page's findings in Japanese too; the
+    // bytes and offsets as they stand.
+    const QString japaneseFix = details->findChild<QLabel*>(QStringLiteral("detailsFix"))->text();
+    EXPECT_TRUE(japaneseFix.startsWith(QStringLiteral("誤り: 格納値 0x0005、計算値 0x"))) << japaneseFix.toStdString();
+    EXPECT_TRUE(japaneseFix.contains(QRegularExpression(
+        QStringLiteral("\n修正: ROM オフセット 0x18E に [0-9A-F]{2} [0-9A-F]{2} を書き込む（この形式ではファイルオフセット 0x18E）$"))))
+        << japaneseFix.toStdString();
+    const QString japanesePage = details->findChild<QPlainTextEdit*>(QStringLiteral("detailsText"))->toPlainText();
+    for (const QString& said : {QStringLiteral("ファイルオフセット 0x100 のシステム名に \"SEGA\": プレーンなイメージ"),
+                                QStringLiteral("プログラムの後、ROM オフセット 0x18000 から末尾まで 0xFF が 32,768 バイト続く"),
+                                QStringLiteral("開始 0x00000000、終了 0x0001FFFF")}) {
+        EXPECT_TRUE(japanesePage.contains(said)) << said.toStdString() << "\n" << japanesePage.toStdString();
+    }
+    for (const QString& english : {QStringLiteral("write "), QStringLiteral("offset"), QStringLiteral("bytes")}) {
+        EXPECT_FALSE(japanesePage.contains(english)) << english.toStdString() << "\n" << japanesePage.toStdString();
+    }
 }
 
 // Dropped files without a header are counted.

@@ -1,5 +1,6 @@
 #include "ui/header_details_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +22,17 @@ namespace {
 
 QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
+// The page's words in the reader's language: the explanation keeps its
+// facts, the translations hold its sentences.
+std::string Translated(const char* pattern) {
+    return QCoreApplication::translate("HeaderExplanation", pattern).toStdString();
+}
+QString Said(const Phrase& phrase) { return Utf8(Say(phrase, Translated)); }
+// 0 bytes and control bytes shown escaped, as the report tool shows them.
+QString SaidEscaped(const Phrase& phrase) { return Utf8(EscapeTsv(Say(phrase, Translated))); }
+// A column's name as the list shows it; a part no column shows in words.
+QString FieldName(const HeaderField& field) { return Utf8(Translated(field.name.c_str())); }
+
 }  // namespace
 
 QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
@@ -33,31 +45,30 @@ QString HeaderDetailsDialog::PageText(const HeaderExplanation& e) {
         return label + QString(std::max(1, 12 - width), QLatin1Char(' ')) + value + QLatin1Char('\n');
     };
     QString page = PathToText(e.file) + QLatin1Char('\n');
-    page += line(tr("Layout"), Utf8(e.layout) + QStringLiteral(": ") + Utf8(e.identified));
+    page += line(tr("Layout"), Utf8(e.layout) + QStringLiteral(": ") + Said(e.identified));
     page += line(tr("Sizes"), tr("file %1 bytes; ROM image %2 bytes as it runs")
                                       .arg(locale.toString(static_cast<qulonglong>(e.fileSize)),
                                            locale.toString(static_cast<qulonglong>(e.romSize))) +
-                                  (e.sizeNote.empty() ? QString() : QStringLiteral(" (") + Utf8(e.sizeNote) + u')'));
-    if (!e.padding.empty()) page += line(tr("Padding"), Utf8(e.padding));
-    for (const std::string& note : e.notes) page += line(tr("Note"), Utf8(note));
+                                  (e.sizeNote.empty() ? QString() : QStringLiteral(" (") + Said(e.sizeNote) + u')'));
+    if (!e.padding.empty()) page += line(tr("Padding"), Said(e.padding));
+    for (const Phrase& note : e.notes) page += line(tr("Note"), SaidEscaped(note));
     int faults = 0;
     for (const HeaderField& field : e.fields) {
         page += QStringLiteral("\n%1 (%2)\n")
-                    .arg(Utf8(field.name),
+                    .arg(FieldName(field),
                          tr("ROM offset 0x%1, %2 bytes; ")
                                  .arg(QString::number(field.romOffset, 16).toUpper())
                                  .arg(field.size) +
-                             Utf8(field.where));
+                             Said(field.where));
         page += QStringLiteral("  ") + line(tr("bytes"), Utf8(field.hex));
-        // 0 bytes and control bytes shown escaped, as the report tool shows them.
-        if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), Utf8(EscapeTsv(field.text)));
+        if (!field.text.empty()) page += QStringLiteral("  ") + line(tr("text"), SaidEscaped(field.text));
         if (field.hasColumn) {
             page += QStringLiteral("  ") + line(tr("column"), Utf8(EscapeTsv(CodePage932ToUtf8(field.column))));
         }
-        for (const std::string& note : field.notes) page += QStringLiteral("  ") + line(tr("note"), Utf8(EscapeTsv(note)));
+        for (const Phrase& note : field.notes) page += QStringLiteral("  ") + line(tr("note"), SaidEscaped(note));
         for (const HeaderFault& fault : field.faults) {
-            page += QStringLiteral("  ") + line(tr("fault"), Utf8(EscapeTsv(fault.problem)));
-            page += QStringLiteral("  ") + line(tr("fix"), Utf8(EscapeTsv(fault.fix)));
+            page += QStringLiteral("  ") + line(tr("fault"), SaidEscaped(fault.problem));
+            page += QStringLiteral("  ") + line(tr("fix"), SaidEscaped(fault.fix));
             ++faults;
         }
     }
@@ -87,7 +98,7 @@ HeaderDetailsDialog::HeaderDetailsDialog(const HeaderExplanation& explanation, Q
     fields_->setObjectName(QStringLiteral("detailsFields"));
     for (const HeaderField& field : explanation_.fields) {
         const auto faults = static_cast<int>(field.faults.size());
-        fields_->addItem(faults == 0 ? Utf8(field.name) : tr("%1 (%n fault(s))", nullptr, faults).arg(Utf8(field.name)));
+        fields_->addItem(faults == 0 ? FieldName(field) : tr("%1 (%n fault(s))", nullptr, faults).arg(FieldName(field)));
     }
     hex_->setObjectName(QStringLiteral("detailsHex"));
     hex_->SetHeader(explanation_.header);
@@ -156,9 +167,9 @@ void HeaderDetailsDialog::ShowField(int row) {
     hex_->ShowField(&field);
     QStringList lines;
     for (const HeaderFault& fault : field.faults) {
-        lines << tr("fault: %1").arg(Utf8(EscapeTsv(fault.problem))) << tr("fix: %1").arg(Utf8(EscapeTsv(fault.fix)));
+        lines << tr("fault: %1").arg(SaidEscaped(fault.problem)) << tr("fix: %1").arg(SaidEscaped(fault.fix));
     }
-    fix_->setText(lines.isEmpty() ? tr("%1: no fault.").arg(Utf8(field.name)) : lines.join(QLatin1Char('\n')));
+    fix_->setText(lines.isEmpty() ? tr("%1: no fault.").arg(FieldName(field)) : lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace tavrel

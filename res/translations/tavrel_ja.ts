@@ -2,6 +2,393 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>HeaderExplanation</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1、%2</translation>
+    </message>
+    <message>
+        <source>file offset %1</source>
+        <translation>ファイルオフセット %1</translation>
+    </message>
+    <message>
+        <source>file offsets %1 (its bytes at even ROM offsets) and %2 (odd)</source>
+        <translation>ファイルオフセット %1（偶数 ROM オフセットのバイト）と %2（奇数）</translation>
+    </message>
+    <message>
+        <source>write %1 at ROM offset %2</source>
+        <translation>ROM オフセット %2 に %1 を書き込む</translation>
+    </message>
+    <message>
+        <source>write %1 (%2) at ROM offset %3</source>
+        <translation>ROM オフセット %3 に %1（%2）を書き込む</translation>
+    </message>
+    <message>
+        <source>%1 (file offset %2 in this layout)</source>
+        <translation>%1（この形式ではファイルオフセット %2）</translation>
+    </message>
+    <message>
+        <source>%1 at file offset %2</source>
+        <translation>ファイルオフセット %2 に %1</translation>
+    </message>
+    <message>
+        <source>%1; this layout splits them: %2</source>
+        <translation>%1。この形式ではバイトが分かれる: %2</translation>
+    </message>
+    <message>
+        <source>1 byte</source>
+        <translation>1 バイト</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 バイト</translation>
+    </message>
+    <message>
+        <source>the program is followed by %1 bytes of %2 from ROM offset %3 to the end</source>
+        <translation>プログラムの後、ROM オフセット %3 から末尾まで %2 が %1 バイト続く</translation>
+    </message>
+    <message>
+        <source>byte %1 at ROM offset %2 is not code page 932 text</source>
+        <translation>ROM オフセット %2 のバイト %1 はコードページ 932 の文字ではない</translation>
+    </message>
+    <message>
+        <source>write ASCII or Shift-JIS text there, padded with spaces (20) to the field&apos;s end</source>
+        <translation>そこに ASCII か Shift-JIS の文字を書き、フィールドの終わりまでスペース (20) で埋める</translation>
+    </message>
+    <message>
+        <source>%1; a 32X image: its second header, &quot;MARS CHECK MODE&quot; at ROM offset 0x3C0, follows</source>
+        <translation>%1。32X のイメージ: ROM オフセット 0x3C0 の &quot;MARS CHECK MODE&quot; から 2 つ目のヘッダーが続く</translation>
+    </message>
+    <message>
+        <source>32X module</source>
+        <translation>32X モジュール</translation>
+    </message>
+    <message>
+        <source>the 32X module name is not &quot;MARS CHECK MODE &quot;, which the 32X&apos;s security code compares</source>
+        <translation>32X のモジュール名が、32X のセキュリティコードが照合する &quot;MARS CHECK MODE &quot; ではない</translation>
+    </message>
+    <message>
+        <source>32X program</source>
+        <translation>32X プログラム</translation>
+    </message>
+    <message>
+        <source>ROM offset %1, to SDRAM offset %2 (address %3), %4</source>
+        <translation>ROM オフセット %1 から SDRAM オフセット %2（アドレス %3）へ、%4</translation>
+    </message>
+    <message>
+        <source>write the program&apos;s ROM offset, SDRAM offset and size at ROM offset 0x3D4 as the linker places them</source>
+        <translation>リンカが配置したとおりに、プログラムの ROM オフセット、SDRAM オフセット、サイズを ROM オフセット 0x3D4 に書き込む</translation>
+    </message>
+    <message>
+        <source>the SH-2 program&apos;s size is 0: nothing is copied to SDRAM</source>
+        <translation>SH-2 プログラムのサイズが 0: SDRAM に何もコピーされない</translation>
+    </message>
+    <message>
+        <source>the SH-2 program, %1 from ROM offset %2, runs past the image&apos;s end (its last byte is at %3)</source>
+        <translation>ROM オフセット %2 からの SH-2 プログラム（%1）がイメージの終わりを越える（イメージの最後のバイトは %3）</translation>
+    </message>
+    <message>
+        <source>the SH-2 program, %1 copied to SDRAM offset %2, does not fit the 256 KiB SDRAM</source>
+        <translation>SDRAM オフセット %2 にコピーされる SH-2 プログラム（%1）が 256 KiB の SDRAM に収まらない</translation>
+    </message>
+    <message>
+        <source>32X entry points</source>
+        <translation>32X エントリポイント</translation>
+    </message>
+    <message>
+        <source>the master SH-2&apos;s entry point</source>
+        <translation>マスター SH-2 のエントリポイント</translation>
+    </message>
+    <message>
+        <source>the slave SH-2&apos;s entry point</source>
+        <translation>スレーブ SH-2 のエントリポイント</translation>
+    </message>
+    <message>
+        <source>32X vector bases</source>
+        <translation>32X ベクタベース</translation>
+    </message>
+    <message>
+        <source>the master SH-2&apos;s vector base</source>
+        <translation>マスター SH-2 のベクタベース</translation>
+    </message>
+    <message>
+        <source>the slave SH-2&apos;s vector base</source>
+        <translation>スレーブ SH-2 のベクタベース</translation>
+    </message>
+    <message>
+        <source>master %1, slave %2</source>
+        <translation>マスター %1、スレーブ %2</translation>
+    </message>
+    <message>
+        <source>%1, %2, is outside the SDRAM (0x06000000 to 0x0603FFFF, or 0x26000000 to 0x2603FFFF through the cache)</source>
+        <translation>%1 %2 が SDRAM（0x06000000～0x0603FFFF、キャッシュを通さない場合は 0x26000000～0x2603FFFF）の外にある</translation>
+    </message>
+    <message>
+        <source>write an address in the SDRAM the program is copied to, as the linker places it</source>
+        <translation>リンカが配置したとおりに、プログラムのコピー先の SDRAM 内のアドレスを書き込む</translation>
+    </message>
+    <message>
+        <source>the file&apos;s last %1 are not a whole 16 KiB SMD block and are not part of the image</source>
+        <translation>ファイルの最後の %1 は 16 KiB の SMD ブロックに満たず、イメージに含まれない</translation>
+    </message>
+    <message>
+        <source>the file&apos;s last byte lies outside both MD halves and is not part of the image</source>
+        <translation>ファイルの最後のバイトは MD の両半分の外にあり、イメージに含まれない</translation>
+    </message>
+    <message>
+        <source>&quot;SEGA&quot; in the system text at file offset 0x100: a plain image</source>
+        <translation>ファイルオフセット 0x100 のシステム名に &quot;SEGA&quot;: プレーンなイメージ</translation>
+    </message>
+    <message>
+        <source>&quot;SEGA&quot; in the system text at file offset 0x300: a plain image after a 512-byte copier header</source>
+        <translation>ファイルオフセット 0x300 のシステム名に &quot;SEGA&quot;: 512 バイトのコピー機ヘッダーの後のプレーンなイメージ</translation>
+    </message>
+    <message>
+        <source>&quot;SEGA&quot; in the system text rebuilt from the first 16 KiB SMD block at file offset 0x0 (ROM offset 0x100 from file offsets %1 and %2)</source>
+        <translation>ファイルオフセット 0x0 の最初の 16 KiB SMD ブロックから組み立てたシステム名に &quot;SEGA&quot;（ROM オフセット 0x100 はファイルオフセット %1 と %2 から）</translation>
+    </message>
+    <message>
+        <source>&quot;SEGA&quot; in the system text rebuilt from the first 16 KiB SMD block at file offset 0x200 (ROM offset 0x100 from file offsets %1 and %2), after a 512-byte copier header</source>
+        <translation>ファイルオフセット 0x200 の最初の 16 KiB SMD ブロックから組み立てたシステム名に &quot;SEGA&quot;（ROM オフセット 0x100 はファイルオフセット %1 と %2 から）、512 バイトのコピー機ヘッダーの後</translation>
+    </message>
+    <message>
+        <source>&quot;SEGA&quot; in the system text rebuilt from the two MD halves (ROM offset 0x100 from file offsets %1 and %2)</source>
+        <translation>MD の 2 つの半分から組み立てたシステム名に &quot;SEGA&quot;（ROM オフセット 0x100 はファイルオフセット %1 と %2 から）</translation>
+    </message>
+    <message>
+        <source>&quot;SEGA&quot; in the system text rebuilt from the two MD halves (ROM offset 0x100 from file offsets %1 and %2), after a 512-byte copier header</source>
+        <translation>MD の 2 つの半分から組み立てたシステム名に &quot;SEGA&quot;（ROM オフセット 0x100 はファイルオフセット %1 と %2 から）、512 バイトのコピー機ヘッダーの後</translation>
+    </message>
+    <message>
+        <source>the console&apos;s boot ROM looks for &quot;SEGA&quot; at ROM offset 0x100 (or &quot; SEGA&quot; at 0x101) and finds %1: a console with that check does not start the game</source>
+        <translation>本体のブート ROM は ROM オフセット 0x100 に &quot;SEGA&quot;（または 0x101 に &quot; SEGA&quot;）を探すが、そこにあるのは %1: この検査をする本体ではゲームが起動しない</translation>
+    </message>
+    <message>
+        <source>the system name %1 is none of the machines&apos; own (&quot;SEGA MEGA DRIVE&quot;, &quot;SEGA GENESIS&quot;, &quot;SEGA 32X&quot;, &quot;SEGA SSF&quot;); the console checks only &quot;SEGA&quot;, so the game starts</source>
+        <translation>システム名 %1 は本体自身の名前（&quot;SEGA MEGA DRIVE&quot;、&quot;SEGA GENESIS&quot;、&quot;SEGA 32X&quot;、&quot;SEGA SSF&quot;）のどれでもない。本体が調べるのは &quot;SEGA&quot; だけなので、ゲームは起動する</translation>
+    </message>
+    <message>
+        <source>the product type is none that the list knows</source>
+        <translation>製品種別が一覧の知らないものである</translation>
+    </message>
+    <message>
+        <source>&quot;GM&quot;, a game</source>
+        <translation>&quot;GM&quot;、ゲーム</translation>
+    </message>
+    <message>
+        <source>the serial %1 is a placeholder: DATs and tools cannot tell the game by it</source>
+        <translation>シリアル %1 は仮の値: DAT やツールはこれでゲームを見分けられない</translation>
+    </message>
+    <message>
+        <source>write a serial of your own there (letters and digits, then &quot;-&quot; and a two-digit revision)</source>
+        <translation>そこに独自のシリアルを書き込む（英数字、続けて &quot;-&quot; と 2 桁の版数）</translation>
+    </message>
+    <message>
+        <source>in this layout sums only whole 16 KiB stretches</source>
+        <translation>この形式では 16 KiB 単位の部分だけを合計する</translation>
+    </message>
+    <message>
+        <source>leaves a lone last byte out</source>
+        <translation>最後の半端な 1 バイトを除いて合計する</translation>
+    </message>
+    <message>
+        <source>stored %1, computed %2 (the sum of the 16-bit words from ROM offset 0x200 to the end of the image as it runs)</source>
+        <translation>格納値 %1、計算値 %2（ROM オフセット 0x200 から実行時のイメージの終わりまでの 16 ビットワードの合計）</translation>
+    </message>
+    <message>
+        <source>%1; the CheckSum column, which %2, computes %3: the fix follows the image as the console and the game sum it</source>
+        <translation>%1。CheckSum 列（%2）の計算値は %3 だが、修正は本体とゲームが合計するとおりのイメージに従う</translation>
+    </message>
+    <message>
+        <source>the stored checksum is the console&apos;s (the image as it runs sums to %1); the CheckSum column, which %2, computes %3 and reads Bad</source>
+        <translation>格納されたチェックサムは本体のもの（実行時のイメージの合計は %1）。CheckSum 列（%2）の計算値は %3 で、Bad と表示される</translation>
+    </message>
+    <message>
+        <source>the image is an odd size: its last byte, at ROM offset %1, is summed as the high byte of a word whose low byte is 0x00, as once padded with one 0x00 byte</source>
+        <translation>イメージが奇数サイズ: ROM オフセット %1 の最後のバイトは、0x00 を 1 バイト補ったものとして、下位バイトが 0x00 のワードの上位バイトとして合計される</translation>
+    </message>
+    <message>
+        <source>this header is SGDK&apos;s default (&quot;JD&quot; devices, a placeholder serial or its sample titles): SGDK writes it from src/boot/rom_head.c on every build, so a lasting fix goes there; its &quot;D&quot; device is not counted as a fault</source>
+        <translation>このヘッダーは SGDK の既定のもの（&quot;JD&quot; デバイス、仮のシリアルまたはサンプルのタイトル）: SGDK はビルドのたびに src/boot/rom_head.c から書き込むので、残る修正はそちらで行う。その &quot;D&quot; デバイスは誤りとして数えない</translation>
+    </message>
+    <message>
+        <source>a device letter is none that the list knows</source>
+        <translation>一覧の知らないデバイス文字がある</translation>
+    </message>
+    <message>
+        <source>write known letters, padded with spaces: %1</source>
+        <translation>既知の文字を書き、スペースで埋める: %1</translation>
+    </message>
+    <message>
+        <source>start %1, end %2</source>
+        <translation>開始 %1、終了 %2</translation>
+    </message>
+    <message>
+        <source>the ROM start is %1; a cartridge&apos;s ROM starts at 0</source>
+        <translation>ROM の開始が %1。カートリッジの ROM は 0 から始まる</translation>
+    </message>
+    <message>
+        <source>the image is %1, an odd size: a cartridge holds whole 16-bit words, and the console reads a word at its last address</source>
+        <translation>イメージが %1 の奇数サイズ: カートリッジは 16 ビットワード単位で保持し、本体は最後のアドレスでワードを読む</translation>
+    </message>
+    <message>
+        <source>append one byte 00 at file offset %1, which makes the image %2</source>
+        <translation>ファイルオフセット %1 に 1 バイトの 00 を追加する（イメージは %2 になる）</translation>
+    </message>
+    <message>
+        <source>the image is %1: without a mapper the console addresses only 4 MiB of ROM (0x000000 to 0x3FFFFF), and the system name does not ask for one</source>
+        <translation>イメージが %1: マッパーなしで本体が扱える ROM は 4 MiB（0x000000～0x3FFFFF）だけだが、システム名はマッパーを求めていない</translation>
+    </message>
+    <message>
+        <source>keep the program within 4 MiB, or, if the game switches banks with the SSF mapper, write &quot;SEGA SSF&quot; at the start of the system name (ROM offset 0x100)</source>
+        <translation>プログラムを 4 MiB 以内に収める。ゲームが SSF マッパーでバンクを切り替えるなら、システム名の先頭（ROM オフセット 0x100）に &quot;SEGA SSF&quot; を書き込む</translation>
+    </message>
+    <message>
+        <source>the ROM end 0x003FFFFF is the 4 MiB window the console sees; the SSF mapper switches the rest of the image into it</source>
+        <translation>ROM の終了 0x003FFFFF は本体から見える 4 MiB の窓。SSF マッパーがイメージの残りをそこへ切り替える</translation>
+    </message>
+    <message>
+        <source>the header declares %1 more than the image holds</source>
+        <translation>ヘッダーはイメージより %1 多く宣言している</translation>
+    </message>
+    <message>
+        <source>the header leaves the last %1 out</source>
+        <translation>ヘッダーは最後の %1 を含めていない</translation>
+    </message>
+    <message>
+        <source>the ROM end is %1; the image&apos;s last byte is at %2 once it is padded to an even size (%3)</source>
+        <translation>ROM の終了が %1。偶数サイズに補うとイメージの最後のバイトは %2（%3）</translation>
+    </message>
+    <message>
+        <source>the ROM end is %1; the image&apos;s last byte is at %2 (%3)</source>
+        <translation>ROM の終了が %1。イメージの最後のバイトは %2（%3）</translation>
+    </message>
+    <message>
+        <source>%1, the image&apos;s last byte</source>
+        <translation>%1、イメージの最後のバイト</translation>
+    </message>
+    <message>
+        <source>the RAM range %1 to %2 is not within the console&apos;s work RAM, 0x00FF0000 to 0x00FFFFFF</source>
+        <translation>RAM の範囲 %1～%2 が本体のワーク RAM（0x00FF0000～0x00FFFFFF）の中にない</translation>
+    </message>
+    <message>
+        <source>%1 to %2 is the work RAM, %3 to %4, as the console&apos;s 24-bit address bus sees it (the top byte is not decoded)</source>
+        <translation>%1～%2 は、本体の 24 ビットアドレスバスから見るとワーク RAM の %3～%4（最上位バイトはデコードされない）</translation>
+    </message>
+    <message>
+        <source>the SRAM block starts with %1 (%2), not &quot;RA&quot;</source>
+        <translation>SRAM ブロックが &quot;RA&quot; ではなく %1（%2）で始まる</translation>
+    </message>
+    <message>
+        <source>%1 for a cartridge with SRAM, or 12 spaces (20) there for none</source>
+        <translation>SRAM のあるカートリッジなら %1。ないならそこにスペース (20) を 12 個書き込む</translation>
+    </message>
+    <message>
+        <source>&quot;RA&quot;, battery-backed SRAM on odd addresses, 8 KiB from 0x200001</source>
+        <translation>&quot;RA&quot;、奇数アドレスのバッテリーバックアップ SRAM、0x200001 から 8 KiB</translation>
+    </message>
+    <message>
+        <source>&quot;RA&quot;, type %1, %2, start %3, end %4</source>
+        <translation>&quot;RA&quot;、種別 %1、%2、開始 %3、終了 %4</translation>
+    </message>
+    <message>
+        <source>the SRAM type byte %1 is none of F8, F0, E0 (backed up) or B8, B0, A0</source>
+        <translation>SRAM の種別バイト %1 が F8、F0、E0（バックアップあり）、B8、B0、A0 のどれでもない</translation>
+    </message>
+    <message>
+        <source>%1 for battery-backed SRAM on odd addresses, as most games have</source>
+        <translation>多くのゲームと同じ奇数アドレスのバッテリーバックアップ SRAM なら %1</translation>
+    </message>
+    <message>
+        <source>backed up (kept when the console is off)</source>
+        <translation>バックアップあり（電源を切っても残る）</translation>
+    </message>
+    <message>
+        <source>not backed up (lost when the console is off)</source>
+        <translation>バックアップなし（電源を切ると消える）</translation>
+    </message>
+    <message>
+        <source>odd addresses only</source>
+        <translation>奇数アドレスのみ</translation>
+    </message>
+    <message>
+        <source>even addresses only</source>
+        <translation>偶数アドレスのみ</translation>
+    </message>
+    <message>
+        <source>both bytes of each word</source>
+        <translation>各ワードの両バイト</translation>
+    </message>
+    <message>
+        <source>type %1: %2, on %3; %4 to %5 holds %6</source>
+        <translation>種別 %1: %2、%3。%4～%5 は %6 を保持する</translation>
+    </message>
+    <message>
+        <source>the byte after the SRAM type is %1, not 0x20</source>
+        <translation>SRAM 種別の次のバイトが 0x20 ではなく %1</translation>
+    </message>
+    <message>
+        <source>the SRAM range %1 to %2 is not within 0x00200000 to 0x003FFFFF, start first</source>
+        <translation>SRAM の範囲 %1～%2 が、開始を先にして 0x00200000～0x003FFFFF の中に収まっていない</translation>
+    </message>
+    <message>
+        <source>%1 (8 KiB on odd addresses)</source>
+        <translation>%1（奇数アドレスに 8 KiB）</translation>
+    </message>
+    <message>
+        <source>the modem field is neither spaces nor &quot;MO&quot; followed by the maker and version</source>
+        <translation>モデムのフィールドがスペースでも、&quot;MO&quot; に続くメーカーと版でもない</translation>
+    </message>
+    <message>
+        <source>unless the game uses the modem, %1</source>
+        <translation>ゲームがモデムを使わないなら、%1</translation>
+    </message>
+    <message>
+        <source>12 spaces</source>
+        <translation>スペース 12 個</translation>
+    </message>
+    <message>
+        <source>Japan</source>
+        <translation>日本</translation>
+    </message>
+    <message>
+        <source>Asia (PAL)</source>
+        <translation>アジア (PAL)</translation>
+    </message>
+    <message>
+        <source>the Americas</source>
+        <translation>南北アメリカ</translation>
+    </message>
+    <message>
+        <source>Europe</source>
+        <translation>ヨーロッパ</translation>
+    </message>
+    <message>
+        <source>as the single hex digit later games write, %1 is a bit mask (1 Japan, 2 Asia (PAL), 4 the Americas, 8 Europe): %2; the Country column reads the letters</source>
+        <translation>後期のゲームが書く 1 桁の 16 進数として、%1 はビットマスク（1 日本、2 アジア (PAL)、4 南北アメリカ、8 ヨーロッパ）: %2。Country 列は文字として読む</translation>
+    </message>
+    <message>
+        <source>no region</source>
+        <translation>地域なし</translation>
+    </message>
+    <message>
+        <source>a region letter is none that the list knows</source>
+        <translation>一覧の知らない地域文字がある</translation>
+    </message>
+    <message>
+        <source>the header&apos;s fields start one byte late: &quot;SEGA&quot; and the work RAM range stand at ROM offsets 0x101 and 0x1A9, not 0x100 and 0x1A8 (a byte lost before the header, or one inserted at its start), so every field is misread</source>
+        <translation>ヘッダーのフィールドが 1 バイト遅れて始まる: &quot;SEGA&quot; とワーク RAM の範囲が ROM オフセット 0x100 と 0x1A8 ではなく 0x101 と 0x1A9 にある（ヘッダーの前で 1 バイト失われたか、先頭に 1 バイト挿入された）ため、すべてのフィールドが読み違えられる</translation>
+    </message>
+    <message>
+        <source>move the 255 bytes from ROM offset 0x101 one byte earlier, to 0x100, with a space (20) at 0x1FF (--fix-to writes them); then read the page again, for the fields&apos; own faults</source>
+        <translation>ROM オフセット 0x101 からの 255 バイトを 1 バイト前の 0x100 へ移し、0x1FF にスペース (20) を書く（--fix-to が書き込む）。その後、各フィールド自身の誤りについてページを読み直す</translation>
+    </message>
+    <message>
+        <source>%1; a CD&apos;s boot header (%2), not a cartridge&apos;s: its fields past the system text are the disc&apos;s, so no cartridge checksum, ROM range or other cartridge fault applies, and the fields below are only what the list reads there</source>
+        <translation>%1。カートリッジではなく CD のブートヘッダー（%2）: システム名より後のフィールドはディスクのものなので、カートリッジのチェックサムや ROM 範囲などの誤りは当てはまらず、以下のフィールドは一覧がそこから読むものにすぎない</translation>
+    </message>
+</context>
+<context>
     <name>ListCommands</name>
     <message>
         <source>Save list as</source>
@@ -249,7 +636,7 @@
     </message>
     <message>
         <source>Padding</source>
-        <translation>埋め草</translation>
+        <translation>詰め物</translation>
     </message>
     <message>
         <source>ROM offset 0x%1, %2 bytes; </source>
