@@ -11,6 +11,7 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/digests.h"
+#include "collections/dat_files.h"
 #include "collections/dat_index.h"
 #include "listing/dat_refill.h"
 #include "listing/directory_enumeration.h"
@@ -155,6 +156,76 @@ void BM_RealSizeDatAdded(benchmark::State& state) {
     state.counters["read_again"] = static_cast<double>(unreadCount);
 }
 BENCHMARK(BM_RealSizeDatAdded)->Unit(benchmark::kMillisecond);
+
+// A DAT added to a session that has a large DAT loaded (the 32X DAT's 207
+// games beside 300,000 roms of the real DAT's size mix, a 40 MB XML file),
+// and the same DAT removed: the DAT files read whole again (/0, what every
+// change cost before) against a load that starts from the one before it (/1).
+struct SessionDats {
+    testing::TempDir dir;
+    std::string large;
+    std::string added;
+    DatFilesLoad largeOnly;
+    DatFilesLoad both;
+    SessionDats() {
+        SetDiagnosticStream(nullptr);
+        const auto write = [&](const std::string& name, const std::string& title, int games) {
+            std::string text = "<?xml version=\"1.0\"?>\n<datafile>\n<header><name>" + title +
+                               "</name><version>1</version></header>\n";
+            char game[320];
+            for (int i = 0; i < games; ++i) {
+                const std::uint64_t size = i % 8 == 0 ? (9 + static_cast<std::uint64_t>(i) * 13 % 380) * 8192
+                                                      : (2 + static_cast<std::uint64_t>(i) % 63) * 65536;
+                std::snprintf(game, sizeof game,
+                              "<game name=\"%s %d (World)\"><description>%s %d (World)</description><rom name=\"%s %d "
+                              "(World).md\" size=\"%llu\" crc=\"%08x\" sha1=\"%040x\"/></game>\n",
+                              title.c_str(), i, title.c_str(), i, title.c_str(), i, static_cast<unsigned long long>(size),
+                              static_cast<unsigned>((i + games) * 2654435761u), static_cast<unsigned>(i));
+                text += game;
+            }
+            text += "</datafile>\n";
+            std::vector<std::uint8_t> bytes(text.begin(), text.end());
+            return dir.Write(name, bytes);
+        };
+        large = write("large.dat", "Large", 300000);
+        added = write("32x.dat", "Added", 207);
+        largeOnly = LoadDatFiles({large}, nullptr);
+        both = LoadDatFiles({large, added}, nullptr);
+    }
+};
+
+const SessionDats& TheSessionDats() {
+    static const SessionDats dats;
+    return dats;
+}
+
+void BM_DatAddedToASession(benchmark::State& state) {
+    const SessionDats& dats = TheSessionDats();
+    const bool fromLast = state.range(0) != 0;
+    std::size_t read = 0;
+    for (auto _ : state) {
+        const DatFilesLoad load = LoadDatFiles({dats.large, dats.added}, fromLast ? &dats.largeOnly : nullptr);
+        read = 0;
+        for (const DatFileRead& file : load.files) read += file.readNow;
+        benchmark::DoNotOptimize(load.index->Size());
+    }
+    state.counters["files_read"] = static_cast<double>(read);
+}
+BENCHMARK(BM_DatAddedToASession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DatRemovedFromASession(benchmark::State& state) {
+    const SessionDats& dats = TheSessionDats();
+    const bool fromLast = state.range(0) != 0;
+    std::size_t read = 0;
+    for (auto _ : state) {
+        const DatFilesLoad load = LoadDatFiles({dats.large}, fromLast ? &dats.both : nullptr);
+        read = 0;
+        for (const DatFileRead& file : load.files) read += file.readNow;
+        benchmark::DoNotOptimize(load.index->Size());
+    }
+    state.counters["files_read"] = static_cast<double>(read);
+}
+BENCHMARK(BM_DatRemovedFromASession)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The listing itself (two workers) keeping nothing, the digests, the digests
 // with SHA-1.

@@ -104,6 +104,54 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
                       std::vector<std::pair<std::uint32_t, std::string_view>> serials, StringPool pool,
                       std::vector<ChipGame> chipGames, bool sortNow,
                       std::vector<std::pair<std::uint32_t, std::string_view>> setNames) {
+    return Take(std::move(info), std::move(roms), std::move(serials), std::make_shared<const StringPool>(std::move(pool)),
+                std::move(chipGames), sortNow, std::move(setNames));
+}
+
+namespace {
+
+// Whether a DAT read from `file` came from `source`: the file itself, or
+// a member of the archive it is ("ARCHIVE#MEMBER").
+bool FromSource(std::string_view file, std::string_view source) {
+    return file == source || (file.size() > source.size() && file.starts_with(source) && file[source.size()] == '#');
+}
+
+}  // namespace
+
+bool DatIndex::LeftOutAny(std::string_view source) const {
+    return std::any_of(leftOut_.begin(), leftOut_.end(), [&](const LeftOut& out) { return FromSource(out.file, source); });
+}
+
+std::size_t DatIndex::AddDatsOf(const DatIndex& other, std::string_view source) {
+    std::size_t taken = 0;
+    for (std::size_t dat = 0; dat < other.dats_.size(); ++dat) {
+        const DatInfo& info = other.dats_[dat];
+        if (!FromSource(info.file, source)) continue;
+        const std::uint32_t first = other.firstRoms_[dat];
+        const auto end = static_cast<std::uint32_t>(dat + 1 < other.dats_.size() ? other.firstRoms_[dat + 1] : other.roms_.size());
+        std::vector<DatRom> roms(other.roms_.begin() + first, other.roms_.begin() + end);
+        // The look-ups by rom, sorted by rom: this DAT's stretch of each.
+        const auto within = [&](const std::vector<std::pair<std::uint32_t, std::string_view>>& byRom) {
+            std::vector<std::pair<std::uint32_t, std::string_view>> own;
+            auto it = std::lower_bound(byRom.begin(), byRom.end(), std::pair<std::uint32_t, std::string_view>(first, {}));
+            for (; it != byRom.end() && it->first < end; ++it) own.emplace_back(it->first - first, it->second);
+            return own;
+        };
+        std::vector<ChipGame> chipGames;
+        for (const ChipGame& game : other.chipGames_) {
+            if (game.firstRom < first || game.firstRom >= end) continue;
+            chipGames.push_back(game);
+            chipGames.back().firstRom -= first;
+        }
+        taken += Take(info, std::move(roms), within(other.serials_), other.pools_[dat], std::move(chipGames), false,
+                      within(other.setNames_));
+    }
+    return taken;
+}
+
+bool DatIndex::Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
+                    std::shared_ptr<const StringPool> pool, std::vector<ChipGame> chipGames, bool sortNow,
+                    std::vector<std::pair<std::uint32_t, std::string_view>> setNames) {
     // The same DAT again is left out: the same roms (the fingerprint is a
     // sum, so the roms' order is no matter). A name and version say too
     // little: a DAT edited by hand, or a newer build under the old header,
@@ -162,8 +210,9 @@ bool DatIndex::AddDat(DatInfo info, std::vector<DatRom> roms,
         game.firstRom += static_cast<std::uint32_t>(first);
         chipGames_.push_back(std::move(game));
     }
+    firstRoms_.push_back(static_cast<std::uint32_t>(first));
     pools_.push_back(std::move(pool));
-    pools_.push_back(std::move(normal));
+    normalPools_.push_back(std::move(normal));
     dats_.push_back(std::move(info));
     if (sortNow) SortLookups();
     return true;

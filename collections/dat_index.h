@@ -131,12 +131,25 @@ public:
                 StringPool pool, std::vector<ChipGame> chipGames = {}, bool sortNow = true,
                 std::vector<std::pair<std::uint32_t, std::string_view>> setNames = {});
     void SortLookups();
+    // Takes the DATs that `source` gave `other` (the file itself, or each
+    // DAT of the archive it is) as they were read, without reading them
+    // again: their roms copied, their texts shared with `other`. The
+    // look-ups are left for SortLookups(). Returns how many were taken.
+    std::size_t AddDatsOf(const DatIndex& other, std::string_view source);
+    // Whether any DAT of `source` was left out as one already taken.
+    bool LeftOutAny(std::string_view source) const;
 
 private:
+    bool Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
+              std::shared_ptr<const StringPool> pool, std::vector<ChipGame> chipGames, bool sortNow,
+              std::vector<std::pair<std::uint32_t, std::string_view>> setNames);
+
     std::vector<DatRom> roms_;
     std::vector<DatInfo> dats_;
     std::vector<LeftOut> leftOut_;
-    std::vector<StringPool> pools_;
+    std::vector<std::uint32_t> firstRoms_;  // each DAT's first rom: its roms are Roms()[first, next DAT's first)
+    std::vector<std::shared_ptr<const StringPool>> pools_;  // each DAT's texts, shared with indexes that took it
+    std::vector<StringPool> normalPools_;                   // the serials as compared
     std::vector<std::pair<std::uint32_t, std::uint32_t>> byCrc_;        // (CRC-32, rom), sorted
     std::vector<std::pair<std::uint64_t, std::uint32_t>> withoutCrc_;   // (size, rom), sorted
     std::vector<ChipGame> chipGames_;                                    // by size, then DAT order

@@ -6,26 +6,32 @@
 
 namespace tavrel {
 
-DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* done) {
-    auto index = std::make_shared<DatIndex>();
+DatLoad SayDatLoad(std::shared_ptr<const DatFilesLoad> files) {
     DatLoad load;
-    load.asked = paths;
-    for (const std::string& path : paths) {
-        std::string error;
-        DatNotes notes;
-        std::vector<std::string>& warnings = notes.faults;
-        if (LoadDat(path, *index, &error, &notes)) {
-            load.loaded.push_back(path);
+    load.index = files->index;
+    QStringList newNotes;
+    for (const DatFileRead& file : files->files) {
+        load.asked.push_back(file.path);
+        QStringList problems;
+        if (file.loaded) {
+            load.loaded.push_back(file.path);
         } else {
-            load.refused << QString::fromStdString(QuoteName(error));
-            load.notRead.emplace_back(path, load.refused.back());
-            warnings.insert(warnings.begin(), error);
+            load.refused << QString::fromStdString(QuoteName(file.error));
+            load.notRead.emplace_back(file.path, load.refused.back());
+            problems << load.refused.back();
         }
-        for (const std::string& warning : warnings) load.problems << QString::fromStdString(QuoteName(warning));
-        for (const std::string& note : notes.unmatchable) load.notes << QString::fromStdString(QuoteName(note));
-        if (done != nullptr) ++*done;
+        for (const std::string& warning : file.notes.faults) problems << QString::fromStdString(QuoteName(warning));
+        QStringList notes;
+        for (const std::string& note : file.notes.unmatchable) notes << QString::fromStdString(QuoteName(note));
+        load.problems += problems;
+        load.notes += notes;
+        if (file.readNow) {
+            load.saidNow += problems;
+            newNotes += notes;
+        }
     }
-    load.index = std::move(index);
+    load.saidNow += newNotes;
+    load.files = std::move(files);
     return load;
 }
 
@@ -47,8 +53,8 @@ void DatLoader::Start(std::vector<std::string> paths) {
     done_ = 0;
     asked_ = static_cast<int>(paths.size());
     auto shared = std::make_shared<const std::vector<std::string>>(std::move(paths));
-    auto run = [this, shared] {
-        DatLoad load = LoadDatFiles(*shared, &done_);
+    auto run = [this, shared, last = last_] {
+        DatLoad load = SayDatLoad(std::make_shared<const DatFilesLoad>(LoadDatFiles(*shared, last.get(), &done_)));
         QMetaObject::invokeMethod(this, [this, load = std::move(load)]() mutable { Finish(std::move(load)); },
                                   Qt::QueuedConnection);
     };
@@ -62,6 +68,7 @@ void DatLoader::Start(std::vector<std::string> paths) {
 
 void DatLoader::Finish(DatLoad load) {
     if (worker_.joinable()) worker_.join();
+    last_ = load.files;
     if (next_) {
         std::vector<std::string> paths = std::move(*next_);
         next_.reset();

@@ -1,7 +1,8 @@
 // Loads DAT files off the window's thread: a DAT of a million roms takes
 // seconds to read, and the window lists and answers meanwhile. Each load
-// makes a new index of all the files asked for; the window takes it when it
-// is done, between listings.
+// makes a new index of all the files asked for, starting from the load
+// before it (a file read then and unchanged since is not read again); the
+// window takes it when it is done, between listings.
 #pragma once
 
 #include <QObject>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "collections/dat_files.h"
 #include "collections/dat_index.h"
 
 namespace tavrel {
@@ -31,10 +33,15 @@ struct DatLoad {
     // Games of software lists that cannot be matched, once for each reason:
     // no fault of their DAT.
     QStringList notes;
+    // The problems, then the notes, of the files read by this load (the
+    // others' were told when they were read).
+    QStringList saidNow;
+    // The load as read, for the next load to start from.
+    std::shared_ptr<const DatFilesLoad> files;
 };
 
-// Loads `paths` in order into one index.
-DatLoad LoadDatFiles(const std::vector<std::string>& paths, std::atomic<int>* done = nullptr);
+// The window's account of a load.
+DatLoad SayDatLoad(std::shared_ptr<const DatFilesLoad> files);
 
 class DatLoader : public QObject {
     Q_OBJECT
@@ -62,6 +69,7 @@ private:
     std::atomic<int> done_{0};
     int asked_ = 0;
     std::optional<std::vector<std::string>> next_;
+    std::shared_ptr<const DatFilesLoad> last_;  // the last load made: the next starts from it
 };
 
 }  // namespace tavrel

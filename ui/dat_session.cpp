@@ -75,7 +75,8 @@ void DatSession::Remove(const std::vector<std::string>& sources) {
             loaded = true;
         }
     }
-    // The DATs left are read into a new index; the DAT column follows.
+    // The DATs left make a new index, taken as they were read; the DAT
+    // column follows.
     if (loaded) {
         LoadAll();
     } else {
@@ -90,8 +91,8 @@ void DatSession::LoadAll() {
 
 std::shared_ptr<const DatIndex> DatSession::Take(const DatLoad& load) {
     progress_->stop();
-    for (const QString& problem : load.problems) std::fprintf(stderr, "tavrel: %s\n", problem.toStdString().c_str());
-    for (const QString& note : load.notes) std::fprintf(stderr, "tavrel: %s\n", note.toStdString().c_str());
+    // What a DAT's reading says is said once, when it is read.
+    for (const QString& said : load.saidNow) std::fprintf(stderr, "tavrel: %s\n", said.toStdString().c_str());
     // A file that could not be read is not tried again in this session; the
     // DATs dialog says why.
     files_ = load.loaded;

@@ -32,7 +32,8 @@ public:
     // Returns the files among `paths` already loaded (or being loaded),
     // which are not read again.
     std::vector<std::string> Add(const std::vector<std::string>& paths, bool remember);
-    // Forgets these (remembered or not) and reads the others again.
+    // Forgets these (remembered or not); the index is made again of the
+    // others as they were read.
     void Remove(const std::vector<std::string>& sources);
 
     bool Loading() const { return loader_->Loading(); }
