@@ -895,7 +895,7 @@ bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string
         path,
         [&](const ReadOnlyFile& file) {
             if (ExplainImage(file, path, out)) return true;
-            *error = "no cartridge header";
+            *error = QT_TRANSLATE_NOOP("HeaderExplanation", "no cartridge header");
             return false;
         },
         error);
@@ -984,7 +984,10 @@ std::string ExplanationJson(const HeaderExplanation& e) {
                        ",\"identified\":" + string(e.identified) + ",\"fileSize\":" + std::to_string(e.fileSize) +
                        ",\"romSize\":" + std::to_string(e.romSize) + ",\"sizeNote\":" + string(e.sizeNote) +
                        ",\"padding\":" + string(e.padding) + ",\"notes\":[";
-    for (std::size_t k = 0; k < e.notes.size(); ++k) json += (k == 0 ? "" : ",") + string(e.notes[k]);
+    for (std::size_t k = 0; k < e.notes.size(); ++k) {
+        json += k == 0 ? "" : ",";
+        json += string(e.notes[k]);
+    }
     json += "],\"fields\":[";
     for (std::size_t i = 0; i < e.fields.size(); ++i) {
         const HeaderField& field = e.fields[i];
@@ -993,7 +996,10 @@ std::string ExplanationJson(const HeaderExplanation& e) {
                 ",\"where\":" + string(field.where) + ",\"bytes\":" + string(field.hex) + ",\"text\":" + string(field.text) +
                 ",\"column\":" + (field.hasColumn ? string(CodePage932ToUtf8(field.column)) : std::string("null")) +
                 ",\"notes\":[";
-        for (std::size_t k = 0; k < field.notes.size(); ++k) json += (k == 0 ? "" : ",") + string(field.notes[k]);
+        for (std::size_t k = 0; k < field.notes.size(); ++k) {
+            json += k == 0 ? "" : ",";
+            json += string(field.notes[k]);
+        }
         json += "],\"faults\":[";
         for (std::size_t k = 0; k < field.faults.size(); ++k) {
             const HeaderFault& fault = field.faults[k];

@@ -94,7 +94,9 @@ bool WithRowImage(const std::string& path, const std::function<bool(const ReadOn
 // it; false when it holds no cartridge header.
 bool ExplainImage(const ReadOnlyFile& file, const std::string& name, HeaderExplanation* out);
 // The same for the image a row names: a file, or "ARCHIVE#MEMBER"; false
-// with the reason in `error` when it cannot be read or holds no header.
+// with the reason in `error` when it cannot be read or holds no header (the
+// reason is a system error's text, or "no cartridge header", a pattern the
+// window translates).
 bool ExplainRowPath(const std::string& path, HeaderExplanation* out, std::string* error);
 
 // What stood where each layout looks for the system text, for a file in which

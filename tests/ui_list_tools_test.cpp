@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -805,6 +807,22 @@ TEST_F(ListTools, DetailsShowTheBytesAndTheImage) {
     for (const QString& english : {QStringLiteral("write "), QStringLiteral("offset"), QStringLiteral("bytes")}) {
         EXPECT_FALSE(japanesePage.contains(english)) << english.toStdString() << "\n" << japanesePage.toStdString();
     }
+    // An image that no longer holds a header when Details is asked for says
+    // so in Japanese too.
+    QTest::keyClick(details, Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return Details(*japanese) == nullptr; }));
+    dir.Write("padded.bin", Bytes(0x20000, 'x'));
+    QString said;
+    RunWhen answer([] { return VisibleTopLevel<QMessageBox>(QString()) != nullptr; }, [&] {
+        auto* box = VisibleTopLevel<QMessageBox>(QString());
+        said = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    ClickRow(*japanese, ShownRowOf(*japanese, "padded.bin"));
+    QTest::keyClick(japanese->ResultList(), Qt::Key_Return, Qt::AltModifier);
+    ASSERT_TRUE(WaitUntil([&] { return answer.done; }));
+    EXPECT_TRUE(said.endsWith(QStringLiteral("padded.bin を読み込めません: カートリッジのヘッダーがありません")))
+        << said.toStdString();
 }
 
 // Dropped files without a header are counted.
@@ -971,11 +989,25 @@ TEST_F(ListTools, DatsDialogAddsAndRemoves) {
 
     const std::string again = (dats.path() / "again.dat").string();
     std::filesystem::copy_file(set, again);
+    // A DAT loaded is not read again for the next Add while its file stays
+    // as it was read. To show it, its version is rewritten here with the
+    // file's size and time kept: the line still says the version read.
+    {
+        const auto stamp = std::filesystem::last_write_time(set);
+        std::ifstream in(set, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        ASSERT_NE(text.find("2024-12"), std::string::npos);
+        text.replace(text.find("2024-12"), 7, "2099-12");
+        std::ofstream(set, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::last_write_time(set, stamp);
+    }
     add(list, again);
     const std::string notDat = dats.Write("notes.dat", Bytes{'h', 'i', '\n'});
     add(list, notDat);
     const Names three = lines(list);
     ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[0], "Set | Read | 2024-12 | 1 of 3 | 1 of 3 | set.dat");
     EXPECT_EQ(three[1], " | Left out: the same DAT as Set (2024-12) |  |  |  | again.dat");
     EXPECT_TRUE(three[2].starts_with(" | Not read: " + notDat + ":")) << three[2];
     EXPECT_TRUE(three[2].ends_with(" | notes.dat")) << three[2];

@@ -183,7 +183,7 @@ void ShowHeaderDetails(QWidget* parent, const std::string& path) {
     if (!explained) {
         QMessageBox::warning(parent, QCoreApplication::translate("ListCommands", "Details"),
                              QCoreApplication::translate("ListCommands", "%1 could not be read: %2")
-                                 .arg(PathToText(path), QString::fromLocal8Bit(error.c_str())));
+                                 .arg(PathToText(path), QCoreApplication::translate("HeaderExplanation", error.c_str())));
         return;
     }
     auto* dialog = new HeaderDetailsDialog(explanation, parent);

@@ -387,6 +387,10 @@
         <source>%1; a CD&apos;s boot header (%2), not a cartridge&apos;s: its fields past the system text are the disc&apos;s, so no cartridge checksum, ROM range or other cartridge fault applies, and the fields below are only what the list reads there</source>
         <translation>%1。カートリッジではなく CD のブートヘッダー（%2）: システム名より後のフィールドはディスクのものなので、カートリッジのチェックサムや ROM 範囲などの誤りは当てはまらず、以下のフィールドは一覧がそこから読むものにすぎない</translation>
     </message>
+    <message>
+        <source>no cartridge header</source>
+        <translation>カートリッジのヘッダーがありません</translation>
+    </message>
 </context>
 <context>
     <name>ListCommands</name>
