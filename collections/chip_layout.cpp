@@ -10,7 +10,7 @@ constexpr std::uint64_t kFarthest = 1ull << 40;
 
 }  // namespace
 
-bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, std::string* why) {
+bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, Phrase* why) {
     // Each chip covers a stretch of the image, in both lanes of its 16-bit
     // words or in one of them.
     struct Stretch {
@@ -20,12 +20,12 @@ bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, std:
     std::vector<Stretch> stretches;
     for (const ChipPlace& chip : chips) {
         if (chip.size == 0) {
-            *why = "a chip of no bytes";
+            *why = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip of no bytes"));
             return false;
         }
         // Far past any cartridge: no sum below may overflow.
         if (chip.offset > kFarthest || chip.size > kFarthest) {
-            *why = "a chip past 1 TiB";
+            *why = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip past 1 TiB"));
             return false;
         }
         switch (chip.kind) {
@@ -34,7 +34,7 @@ bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, std:
                 break;
             case ChipPlace::Kind::kSwappedWords:
                 if (chip.offset % 2 != 0 || chip.size % 2 != 0) {
-                    *why = "a chip of swapped words at an odd offset or of an odd size";
+                    *why = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip of swapped words at an odd offset or of an odd size"));
                     return false;
                 }
                 stretches.push_back({chip.offset, chip.offset + chip.size, 3});
@@ -57,17 +57,18 @@ bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, std:
             whole.lanes |= stretches[i++].lanes;
         }
         if (whole.lanes != 3) {
-            *why = "an 8-bit chip without the chip beside it";
+            *why = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "an 8-bit chip without the chip beside it"));
             return false;
         }
         if (whole.begin != at) {
-            *why = whole.begin < at ? "chips that overlap" : "bytes that no chip fills";
+            *why = whole.begin < at ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "chips that overlap"))
+                                    : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "bytes that no chip fills"));
             return false;
         }
         at = whole.end;
     }
     if (at == 0) {
-        *why = "no chip";
+        *why = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no chip"));
         return false;
     }
     *size = at;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/phrase.h"
+
 namespace tavrel {
 
 struct ChipPlace {
@@ -27,7 +29,7 @@ struct ChipPlace {
 // Whether `chips` fill an image from its first byte to its last, each byte
 // from exactly one chip, as a board maps them; the image's size in `size`,
 // or why not in `why`.
-bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, std::string* why);
+bool ImageOfChips(const std::vector<ChipPlace>& chips, std::uint64_t* size, Phrase* why);
 
 // The bytes of the chip at `place` in `image` (which holds at least the
 // chip's last byte), as the chip holds them.

@@ -89,12 +89,12 @@ constexpr std::size_t kMostItemsInABlock = kMostRomsInAGame + 64;
 
 // One item: WORD ( VALUE | "(" items ")" ). `got` is false at the end of a
 // block (a ")", inside one) or of the text (at the top).
-bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, std::string* error);
+bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, Phrase* error);
 
 // items := { item }, up to a ")". `opened` is the line of the block's name,
 // which names a block left open.
 bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>* items, bool* cut,
-                const std::string& name, std::string* error) {
+                const std::string& name, Phrase* error) {
     for (;;) {
         Item item;
         bool got = false;
@@ -111,41 +111,45 @@ bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>
             tokens.closed = false;
             return true;
         }
-        *error = Where(name, opened) + "unbalanced \"(\": this block is not closed";
+        *error = At(name, opened, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "unbalanced \"(\": this block is not closed")));
         return false;
     }
 }
 
-bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, std::string* error) {
+bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, Phrase* error) {
     const bool inside = depth > 0;
     std::string_view token;
     bool quoted = false;
     *got = false;
-    const auto fail = [&](const std::string& reason) {
-        *error = Where(name, tokens.Line()) + reason;
+    const auto fail = [&](const Phrase& reason) {
+        *error = At(name, tokens.Line(), reason);
         return false;
     };
     if (!tokens.Next(&token, &quoted)) {
-        return tokens.Unterminated() ? fail("unterminated quoted text") : true;
+        return tokens.Unterminated() ? fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "unterminated quoted text"))) : true;
     }
     if (!quoted && token == ")") {
-        if (!inside) return fail("unbalanced \")\"");
+        if (!inside) return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "unbalanced \")\"")));
         tokens.closed = true;
         return true;
     }
-    if (quoted || token == "(") return fail("\"" + std::string(token) + "\" where a name belongs");
+    if (quoted || token == "(") {
+        return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "\"%1\" where a name belongs"), {std::string(token)}));
+    }
     item->key = token;
     item->line = tokens.Line();
     if (!tokens.Next(&token, &quoted)) {
-        if (tokens.Unterminated()) return fail("unterminated quoted text");
+        if (tokens.Unterminated()) return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "unterminated quoted text")));
         // A name without a value at the very end is let go, as before; in
         // a block, the block is not closed.
         return true;
     }
-    if (!quoted && token == ")") return fail("\"" + std::string(item->key) + "\" without a value");
+    if (!quoted && token == ")") {
+        return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "\"%1\" without a value"), {std::string(item->key)}));
+    }
     if (!quoted && token == "(") {
         item->block = true;
-        if (depth >= 16) return fail("blocks nested too deep");
+        if (depth >= 16) return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "blocks nested too deep")));
         if (!ParseItems(tokens, depth + 1, item->line, &item->children, &item->cut, name, error)) return false;
     } else {
         item->value = token;
@@ -167,9 +171,9 @@ bool OpensLikeClrMamePro(std::string_view text) {
 
 // The text format, one top-level item at a time: a game is taken as soon as
 // it is read, so memory stays near the text's own size.
-bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
+bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error) {
     if (!OpensLikeClrMamePro(text)) {
-        *error = name + ": not a DAT file";
+        *error = NotADat(name);
         return false;
     }
     Tokens tokens(text);
@@ -222,7 +226,7 @@ bool ParseClrMameProDat(const std::string& text, const std::string& name, Parsed
         TakeGame(name, gameName, gameSerial, fields, dat);
     }
     if (!anyDatBlock) {
-        *error = name + ": not a DAT file";
+        *error = NotADat(name);
         return false;
     }
     return true;

@@ -30,8 +30,8 @@ DatFileStamp StampOf(const std::string& path);
 struct DatFileRead {
     std::string path;
     bool loaded = false;
-    std::string error;     // why it was not loaded, "FILE:LINE: reason"
-    DatNotes notes;        // what reading it said
+    Phrase error;          // why it was not loaded, "FILE:LINE: reason"
+    DatSaid notes;         // what reading it said
     bool readNow = false;  // read by this load; false: its DATs taken from the load before
     DatFileStamp stamp;
 };

@@ -298,18 +298,18 @@ namespace {
 
 // One DAT's text, already read: decoded to UTF-8, read in its format and
 // added to the index unless it is one already there.
-bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, std::string* error, DatNotes* notes,
+bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, Phrase* error, DatSaid* notes,
                   bool sortNow) {
     std::string text;
-    std::string why;
+    Phrase why;
     if (!DecodeDatText(std::move(bytes), &text, &why)) {
-        *error = name + ": " + why;
+        *error = In(name, why);
         return false;
     }
     // A DAT is text: a NUL byte says a file given by mistake (an image, an
     // archive of another kind).
     if (text.find('\0') != std::string::npos) {
-        *error = name + ": not a DAT file";
+        *error = NotADat(name);
         return false;
     }
     ParsedDat dat;
@@ -334,19 +334,21 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
                                  : ParseClrMameProDat(text, name, &dat, error);
         if (!read) return false;
     } catch (const std::bad_alloc&) {
-        *error = name + ": not read: out of memory";
+        *error = In(name, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not read: out of memory")));
         return false;
     }
     // A DAT that verifies nothing is not taken for one that does.
     if (dat.info.games == 0) {
-        *error = name + (dat.gamesSeen == 0 ? ": no game in this DAT"
-                                            : ": no game has a size and a checksum (" + std::to_string(dat.gamesSeen) +
-                                                  (dat.gamesSeen == 1 ? " game" : " games") + " read" +
-                                                  (dat.info.unmatchableGames > 0
-                                                       ? "; " + std::to_string(dat.info.unmatchableGames) +
-                                                             " of them chips that cannot be matched"
-                                                       : "") +
-                                                  ")");
+        const Phrase games = dat.gamesSeen == 1 ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "1 game"))
+                                                : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 games"),
+                                                             {std::to_string(dat.gamesSeen)});
+        *error = In(name, dat.gamesSeen == 0 ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game in this DAT"))
+                          : dat.info.unmatchableGames == 0
+                              ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game has a size and a checksum (%1 read)"),
+                                           {games})
+                              : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game has a size and a checksum (%1 read; %2 "
+                                                                           "of them chips that cannot be matched)"),
+                                           {games, std::to_string(dat.info.unmatchableGames)}));
         return false;
     }
     dat.info.file = name;
@@ -367,9 +369,12 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
         }
     }
     for (const auto& [first, count] : reasons) {
-        std::string line = first->line;
-        if (count > 1) {
-            line += ", and " + std::to_string(count - 1) + (count == 2 ? " more game" : " more games") + " left out for the same reason";
+        Phrase line = first->line;
+        if (count == 2) {
+            line = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and 1 more game left out for the same reason"), {line});
+        } else if (count > 2) {
+            line = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and %2 more games left out for the same reason"),
+                              {line, std::to_string(count - 1)});
         }
         (first->blocking ? notes->faults : notes->unmatchable).push_back(std::move(line));
     }
@@ -378,18 +383,18 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, s
 
 // The DATs inside an archive, as their publishers ship them: each .dat or
 // .xml member read as a DAT named "archive#member".
-bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-                      DatNotes* notes) {
+bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatIndex& index, Phrase* error,
+                      DatSaid* notes) {
     bool any = false;
     std::size_t dats = 0;
-    std::vector<std::string> faults;
+    std::vector<Phrase> faults;
     ArchiveCallbacks callbacks;
     callbacks.limits.member = kDatSizeLimit;
     callbacks.member = [&](const std::string& member, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
         if (!IsDatName(member)) return;
         ++dats;
         const std::string name = MemberRowName(path, member);
-        std::string fault;
+        Phrase fault;
         if (ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)), name,
                          index, &fault, notes, false)) {
             any = true;
@@ -398,16 +403,19 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
         }
     };
     callbacks.problem = [&](const std::string& member, bool archiveItself, const std::string& reason) {
-        faults.push_back((archiveItself ? path : MemberRowName(path, member)) + ": " + reason);
+        // The archive reader's own words.
+        faults.push_back(In(archiveItself ? path : MemberRowName(path, member), reason));
     };
     const bool read = ReadArchive(file, path, callbacks);
     // Many DATs of one archive are sorted into the look-ups once.
     index.SortLookups();
     if (!read) {
-        *error = path + ": not a DAT file";
+        *error = NotADat(path);
         return false;
     }
-    if (dats == 0 && faults.empty()) faults.push_back(path + ": no .dat or .xml file in this archive");
+    if (dats == 0 && faults.empty()) {
+        faults.push_back(In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no .dat or .xml file in this archive"))));
+    }
     if (!any) {
         *error = faults.front();
         faults.erase(faults.begin());
@@ -419,36 +427,74 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
     return any;
 }
 
-}  // namespace
-
-bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
-              DatNotes* notes) {
-    return ParseDatText(text, name, index, error, notes, true);
-}
-
-bool LoadDat(const std::string& path, DatIndex& index, std::string* error, DatNotes* notes) {
-    const ReadOnlyFile file(path.c_str());
-    if (!file.IsOpen()) {
-        const int reason = file.OpenError();
-        *error = path + ": " + (reason == ENODEV ? "not a regular file" : std::strerror(reason));
-        return false;
-    }
-    return LoadDat(file, path, index, error, notes);
-}
-
-bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
-             DatNotes* notes) {
+bool LoadOpenDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, Phrase* error, DatSaid* notes) {
     if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, notes);
     if (file.Length() > kDatSizeLimit) {
-        *error = path + ": larger than 256 MiB";
+        *error = In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "larger than 256 MiB")));
         return false;
     }
     std::string text(static_cast<std::size_t>(file.Length()), '\0');
     if (file.ReadAt(0, text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
-        *error = path + ": read error";
+        *error = In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "read error")));
         return false;
     }
     return ParseDatText(std::move(text), path, index, error, notes, true);
+}
+
+// The English of a load said in phrases, added to `notes`.
+bool InEnglish(bool loaded, const Phrase& error, const DatSaid& said, std::string* errorText, DatNotes* notes) {
+    if (!loaded) *errorText = error.English();
+    if (notes == nullptr) return loaded;
+    DatNotes english = said.English();
+    for (auto [from, to] : {std::pair{&english.faults, &notes->faults}, std::pair{&english.everyFault, &notes->everyFault},
+                            std::pair{&english.unmatchable, &notes->unmatchable}}) {
+        to->insert(to->end(), std::make_move_iterator(from->begin()), std::make_move_iterator(from->end()));
+    }
+    return loaded;
+}
+
+}  // namespace
+
+DatNotes DatSaid::English() const {
+    DatNotes notes;
+    const auto english = [](const std::vector<Phrase>& phrases, std::vector<std::string>* out) {
+        for (const Phrase& phrase : phrases) out->push_back(phrase.English());
+    };
+    english(faults, &notes.faults);
+    english(everyFault, &notes.everyFault);
+    english(unmatchable, &notes.unmatchable);
+    return notes;
+}
+
+bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
+              DatNotes* notes) {
+    Phrase why;
+    DatSaid said;
+    return InEnglish(ParseDatText(text, name, index, &why, &said, true), why, said, error, notes);
+}
+
+bool LoadDat(const std::string& path, DatIndex& index, Phrase* error, DatSaid* said) {
+    const ReadOnlyFile file(path.c_str());
+    if (!file.IsOpen()) {
+        const int reason = file.OpenError();
+        *error = In(path, reason == ENODEV ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not a regular file"))
+                                           : Phrase(std::string(std::strerror(reason))));
+        return false;
+    }
+    return LoadOpenDat(file, path, index, error, said);
+}
+
+bool LoadDat(const std::string& path, DatIndex& index, std::string* error, DatNotes* notes) {
+    Phrase why;
+    DatSaid said;
+    return InEnglish(LoadDat(path, index, &why, &said), why, said, error, notes);
+}
+
+bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, std::string* error,
+             DatNotes* notes) {
+    Phrase why;
+    DatSaid said;
+    return InEnglish(LoadOpenDat(file, path, index, &why, &said), why, said, error, notes);
 }
 
 }  // namespace tavrel

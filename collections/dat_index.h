@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/phrase.h"
 #include "collections/chip_layout.h"
 
 namespace tavrel {
@@ -191,6 +192,14 @@ struct DatNotes {
     std::vector<std::string> unmatchable;
 };
 
+// The same as phrases, for a reader in another language than English.
+struct DatSaid {
+    std::vector<Phrase> faults;
+    std::vector<Phrase> everyFault;
+    std::vector<Phrase> unmatchable;
+    DatNotes English() const;
+};
+
 // Loads a DAT into `index`, as publishers write them: Logiqx XML, MAME's
 // <mame><machine> lists and software lists, or the clrmamepro text format.
 // Its text decoded to UTF-8 (DecodeDatText), a rom without any checksum or
@@ -209,5 +218,7 @@ bool LoadDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index,
 // The same from text already read; `name` names it in messages.
 bool ParseDat(const std::string& text, const std::string& name, DatIndex& index, std::string* error,
               DatNotes* notes = nullptr);
+// The same with what is said as phrases.
+bool LoadDat(const std::string& path, DatIndex& index, Phrase* error, DatSaid* said);
 
 }  // namespace tavrel

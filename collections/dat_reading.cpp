@@ -47,16 +47,17 @@ bool ParseSize(std::string_view text, std::uint64_t* size) {
 
 }  // namespace
 
-bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, std::string* reason) {
+bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, Phrase* reason) {
     rom->sizeKnown = !size.empty() || crc.empty() || sha1.empty();
     if (rom->sizeKnown && !ParseSize(size, &rom->size)) {
-        *reason = size.empty() ? "rom without a size" : "bad size \"" + std::string(size) + "\"";
+        *reason = size.empty() ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "rom without a size"))
+                               : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "bad size \"%1\""), {std::string(size)});
         return false;
     }
     std::uint8_t crcBytes[4];
     rom->hasCrc = !crc.empty();
     if (rom->hasCrc && !ParseHex(crc, crcBytes, 4)) {
-        *reason = "bad crc \"" + std::string(crc) + "\"";
+        *reason = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "bad crc \"%1\""), {std::string(crc)});
         return false;
     }
     if (rom->hasCrc) {
@@ -66,7 +67,7 @@ bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1,
     if (!sha1.empty()) {
         Sha1 value{};
         if (!ParseHex(sha1, value.data(), value.size())) {
-            *reason = "bad sha1 \"" + std::string(sha1) + "\"";
+            *reason = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "bad sha1 \"%1\""), {std::string(sha1)});
             return false;
         }
         rom->sha1 = value;

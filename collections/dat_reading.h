@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/phrase.h"
 #include "collections/dat_index.h"
 
 namespace tavrel {
@@ -19,9 +20,20 @@ bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes);
 // reason when one is bad, or the size is missing without both a crc and a
 // sha1 to match it by. No crc is a rom without one (hasCrc false); no size
 // with both, a rom of any size (sizeKnown false).
-bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, std::string* reason);
+bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1, DatRom* rom, Phrase* reason);
 // "FILE:LINE: ".
 std::string Where(const std::string& name, std::size_t line);
+// "FILE:LINE: reason", and "FILE: reason".
+inline Phrase At(const std::string& name, std::size_t line, Phrase reason) {
+    return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1%2"), {Where(name, line), std::move(reason)});
+}
+inline Phrase In(const std::string& name, Phrase reason) {
+    return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1: %2"), {name, std::move(reason)});
+}
+// "FILE: not a DAT file".
+inline Phrase NotADat(const std::string& name) {
+    return In(name, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not a DAT file")));
+}
 
 // What one DAT gives: its roms (their texts in its own pool), its own name
 // and version, and the games left out, each with its reason.
@@ -33,7 +45,7 @@ struct ParsedDat {
     std::size_t gamesSeen = 0;  // every game, taken or not
     struct Fault {
         std::string reason;  // what kind of fault: "bad crc", "rom without a size"
-        std::string line;    // "FILE:LINE: bad crc "123" (game "A" left out)"
+        Phrase line;         // "FILE:LINE: bad crc "123" (game "A" left out)"
         bool blocking = true;  // a fault of the DAT; not so a game that cannot be matched
     };
     std::vector<Fault> faults;
@@ -61,21 +73,25 @@ inline constexpr std::size_t kMostRomsInAGame = 65536;
 // A rom without any checksum is no fault: it was never dumped.
 // Leaves a game out for a fault at `line`: what kind of fault is what
 // `reason` says before a quoted text.
-inline void LeaveGameOut(const std::string& file, std::string_view game, std::size_t line, const std::string& reason,
+inline void LeaveGameOut(const std::string& file, std::string_view game, std::size_t line, const Phrase& reason,
                          ParsedDat* dat) {
-    dat->faults.push_back({reason.substr(0, reason.find(" \"")),
-                           Where(file, line) + reason + " (game \"" + std::string(game) + "\" left out)"});
+    const std::string kind = reason.English();
+    dat->faults.push_back({kind.substr(0, kind.find(" \"")),
+                           Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1%2 (game \"%3\" left out)"),
+                                      {Where(file, line), reason, std::string(game)})});
     ++dat->info.faultyGames;
 }
 
 // The text of that fault for a game of too many roms.
-inline std::string TooManyRoms() { return "more than " + std::to_string(kMostRomsInAGame) + " roms"; }
+inline Phrase TooManyRoms() {
+    return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "more than %1 roms"), {std::to_string(kMostRomsInAGame)});
+}
 
 inline void TakeGame(const std::string& file, std::string_view game, std::string_view gameSerial,
                      const std::vector<RomFields>& fields, ParsedDat* dat) {
     const std::size_t first = dat->roms.size();
     ++dat->gamesSeen;
-    const auto fault = [&](const RomFields& f, const std::string& reason) {
+    const auto fault = [&](const RomFields& f, const Phrase& reason) {
         LeaveGameOut(file, game, f.line, reason, dat);
         dat->roms.resize(first);
         while (!dat->serials.empty() && dat->serials.back().first >= first) dat->serials.pop_back();
@@ -88,11 +104,13 @@ inline void TakeGame(const std::string& file, std::string_view game, std::string
             continue;
         }
         DatRom rom;
-        std::string reason;
+        Phrase reason;
         if (!MakeRom(f.size, f.crc, f.sha1, &rom, &reason)) return fault(f, reason);
         if (!f.md5.empty()) {
             std::array<std::uint8_t, 16> md5{};
-            if (!ParseHex(f.md5, md5.data(), md5.size())) return fault(f, "bad md5 \"" + std::string(f.md5) + "\"");
+            if (!ParseHex(f.md5, md5.data(), md5.size())) {
+                return fault(f, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "bad md5 \"%1\""), {std::string(f.md5)}));
+            }
             rom.md5 = md5;
         }
         if (keptGame.data() == nullptr) keptGame = dat->pool.Keep(game);
@@ -112,9 +130,9 @@ inline void TakeGame(const std::string& file, std::string_view game, std::string
 // The readers of each format, into `dat`; false with `error` ("FILE:LINE:
 // reason") when the text cannot be read as a DAT of that format at all.
 // Both take UTF-8 text.
-bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
-bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
-bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error);
+bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error);
+bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error);
+bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error);
 // True when the text's first line is a line of an SMDB hash list.
 bool LooksLikeSmdb(std::string_view text);
 

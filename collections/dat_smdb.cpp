@@ -51,7 +51,7 @@ bool LooksLikeSmdb(std::string_view text) {
     return fields.size() >= 5 && AllHex(fields[0], 64);
 }
 
-bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
+bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error) {
     std::vector<RomFields> fields(1);
     ForEachLine(text, [&](std::string_view line, std::size_t number) {
         if (line.find_first_not_of(" \t") == std::string_view::npos) return;
@@ -68,9 +68,11 @@ bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* d
             // Not a line of the format: told as a game left out.
             ++dat->gamesSeen;
             ++dat->info.faultyGames;
-            dat->faults.push_back({"not a line of an SMDB list",
-                                   Where(name, number) + "not a line of an SMDB list (\"sha256<TAB>path<TAB>sha1<TAB>md5<TAB>"
-                                                         "crc32[<TAB>size]\"; left out)"});
+            dat->faults.push_back(
+                {"not a line of an SMDB list",
+                 At(name, number, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not a line of an SMDB list "
+                                                                             "(\"sha256<TAB>path<TAB>sha1<TAB>md5<TAB>"
+                                                                             "crc32[<TAB>size]\"; left out)")))});
             return;
         }
         rom.sha1 = parts[2];

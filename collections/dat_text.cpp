@@ -107,10 +107,10 @@ std::string Utf8OrWindows1252(std::string bytes) {
 // `error` when iconv does not know it or the text is not in it.
 // `declared` names it in messages.
 bool FromIconv(std::string_view text, const std::string& name, const std::string& declared, std::string* out,
-               std::string* error) {
+               Phrase* error) {
     const iconv_t converter = iconv_open("UTF-8", name.c_str());
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        *error = "the declared encoding \"" + declared + "\" is not supported";
+        *error = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the declared encoding \"%1\" is not supported"), {declared});
         return false;
     }
     out->assign(text.size() * 3 / 2 + 16, '\0');
@@ -128,8 +128,8 @@ bool FromIconv(std::string_view text, const std::string& name, const std::string
             toLeft = out->size() - done;
             continue;
         }
-        *error = "not " + declared + " text: the byte at offset " + std::to_string(text.size() - inLeft) +
-                 " begins no character of it";
+        *error = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not %1 text: the byte at offset %2 begins no character of it"),
+                            {declared, std::to_string(text.size() - inLeft)});
         ok = false;
         break;
     }
@@ -141,6 +141,13 @@ bool FromIconv(std::string_view text, const std::string& name, const std::string
 }  // namespace
 
 bool DecodeDatText(std::string bytes, std::string* utf8, std::string* error) {
+    Phrase why;
+    const bool decoded = DecodeDatText(std::move(bytes), utf8, &why);
+    if (!decoded) *error = why.English();
+    return decoded;
+}
+
+bool DecodeDatText(std::string bytes, std::string* utf8, Phrase* error) {
     const std::string_view text(bytes);
     // A mark decides over a declaration.
     if (text.starts_with("\xEF\xBB\xBF")) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "analysis/phrase.h"
+
 namespace tavrel {
 
 // The text of a DAT file as UTF-8: a byte-order mark (UTF-8, UTF-16 little
@@ -16,6 +18,8 @@ namespace tavrel {
 // text that is valid UTF-8 already comes back as it was, without a copy.
 // False with `error` for a declared encoding iconv does not know, or text
 // that is not in the encoding declared.
+bool DecodeDatText(std::string bytes, std::string* utf8, Phrase* error);
+// The same with the reason in English.
 bool DecodeDatText(std::string bytes, std::string* utf8, std::string* error);
 
 // UTF-8 text as XML 1.0 can hold it: each character it cannot (controls

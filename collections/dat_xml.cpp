@@ -60,10 +60,10 @@ public:
         xmlFreeParserCtxt(context_);
     }
 
-    bool Read(const std::string& text, std::string* error) {
+    bool Read(const std::string& text, Phrase* error) {
         context_ = xmlCreatePushParserCtxt(&sax_, this, nullptr, 0, name_.c_str());
         if (context_ == nullptr) {
-            *error = name_ + ": out of memory";
+            *error = In(name_, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "out of memory")));
             return false;
         }
         // The text is UTF-8 already, whatever its declaration says. Entities
@@ -78,7 +78,7 @@ public:
             at += count;
             if (!error_.empty() || last) break;
         }
-        if (error_.empty() && !sawRoot_) error_ = name_ + ": not a DAT file";
+        if (error_.empty() && !sawRoot_) error_ = NotADat(name_);
         if (!error_.empty()) {
             *error = error_;
             return false;
@@ -101,8 +101,10 @@ private:
         }
     }
     static void OnEntityDeclaration(void* context, const xmlChar* entity, int, const xmlChar*, const xmlChar*, xmlChar*) {
-        static_cast<XmlDatReader*>(context)->Fail("the document type declares the entity \"" +
-                                                  std::string(View(entity)) + "\"; DATs with entities are not read");
+        static_cast<XmlDatReader*>(context)->Fail(
+            Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the document type declares the entity \"%1\"; DATs with entities "
+                                                       "are not read"),
+                       {std::string(View(entity))}));
     }
     // The parser's faults and warnings: a fault refuses the text; so does
     // an entity it does not know (it would otherwise stand in a name as
@@ -114,22 +116,27 @@ private:
         std::string message = fault->message != nullptr ? fault->message : "not well-formed";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         if (reader->error_.empty() && fault->code == XML_ERR_DOCUMENT_EMPTY) {
-            reader->error_ = reader->name_ + ": not a DAT file";
+            reader->error_ = NotADat(reader->name_);
         } else if (reader->error_.empty() && fault->code == XML_ERR_DOCUMENT_END && reader->depth_ > 0) {
             // The parser says "extra content" of a text that ends early.
-            reader->error_ = Where(reader->name_, reader->Line()) + "the text ends inside <" + reader->root_ +
-                             ">, which is not closed (not well-formed XML)";
+            reader->error_ = At(reader->name_, reader->Line(),
+                                Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the text ends inside <%1>, which is not closed "
+                                                                           "(not well-formed XML)"),
+                                           {reader->root_}));
         } else if (reader->error_.empty()) {
-            reader->error_ = Where(reader->name_, static_cast<std::size_t>(std::max(fault->line, 1))) + message +
-                             (fault->code == XML_WAR_UNDECLARED_ENTITY ? " (no entity is read from outside a DAT)"
-                                                                       : " (not well-formed XML)");
+            // libxml2's own message, in its words.
+            reader->error_ = At(reader->name_, static_cast<std::size_t>(std::max(fault->line, 1)),
+                                fault->code == XML_WAR_UNDECLARED_ENTITY
+                                    ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 (no entity is read from outside a DAT)"),
+                                                 {message})
+                                    : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 (not well-formed XML)"), {message}));
         }
         xmlStopParser(reader->context_);
     }
 
     // Stops the reader with `reason` at the line it is on.
-    void Fail(const std::string& reason) {
-        if (error_.empty()) error_ = Where(name_, Line()) + reason;
+    void Fail(const Phrase& reason) {
+        if (error_.empty()) error_ = At(name_, Line(), reason);
         xmlStopParser(context_);
     }
 
@@ -168,7 +175,7 @@ private:
                 roms_ = 0;
                 places_.clear();
                 romAreas_ = 0;
-                cannotMatch_.clear();
+                cannotMatch_ = {};
             }
             return;
         }
@@ -195,8 +202,9 @@ private:
             software_ = true;
             gameDepth_ = 3;
         } else if (tag != "datafile") {
-            Fail("not a DAT file: <" + std::string(tag) +
-                 "> is none of <datafile>, <mame>, <softwarelist> and <softwarelists>");
+            Fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not a DAT file: <%1> is none of <datafile>, <mame>, "
+                                                            "<softwarelist> and <softwarelists>"),
+                            {std::string(tag)}));
         }
     }
 
@@ -222,7 +230,7 @@ private:
         if (below == 2 && tag == "dataarea") {
             inRomArea_ = Attribute(attributes, values, "name") == "rom";
             if (!inRomArea_) return;
-            if (++romAreas_ > 1) CannotMatch("more than one ROM area");
+            if (++romAreas_ > 1) CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "more than one ROM area")));
             wordsBigEndian_ = Attribute(attributes, values, "width") == "16" &&
                               Attribute(attributes, values, "endianness") == "big";
             return;
@@ -237,17 +245,21 @@ private:
         } else if (flag == "load16_byte" && wordsBigEndian_) {
             place.kind = ChipPlace::Kind::kEveryOtherByte;
         } else {
-            return CannotMatch("a chip loaded with \"" + std::string(flag) + "\"" +
-                               (wordsBigEndian_ ? "" : " in an area not of big-endian 16-bit words"));
+            return CannotMatch(
+                wordsBigEndian_
+                    ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip loaded with \"%1\""), {std::string(flag)})
+                    : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip loaded with \"%1\" in an area not of big-endian "
+                                                                 "16-bit words"),
+                                 {std::string(flag)}));
         }
         if (!ParseNumber(Attribute(attributes, values, "offset"), &place.offset)) {
-            return CannotMatch("a chip without an offset");
+            return CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip without an offset")));
         }
         KeepRom(attributes, values);
         if (roms_ > kMostRomsInAGame) return;
         KeptRom& rom = kept_[roms_ - 1];
         if (rom.nodump || (rom.crc.empty() && rom.sha1.empty() && rom.md5.empty())) {
-            return CannotMatch("a chip never dumped");
+            return CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip never dumped")));
         }
         // Sizes are decimal, or hexadecimal after "0x"; a fault in one is
         // told when the game is taken.
@@ -274,7 +286,7 @@ private:
         return true;
     }
 
-    void CannotMatch(std::string reason) {
+    void CannotMatch(Phrase reason) {
         if (cannotMatch_.empty()) cannotMatch_ = std::move(reason);
     }
 
@@ -340,7 +352,7 @@ private:
         const std::string game = description_.empty() ? gameName_ : description_;
         description_.clear();
         std::uint64_t size = 0;
-        std::string why;
+        Phrase why;
         const bool oneRom = places_.size() == 1 && places_[0].offset == 0 && places_[0].kind == ChipPlace::Kind::kBytes;
         // A chip without a size is a fault of the DAT, told as any other.
         const bool sized = std::none_of(places_.begin(), places_.end(), [](const ChipPlace& p) { return p.size == 0; });
@@ -350,10 +362,12 @@ private:
         if (!cannotMatch_.empty()) {
             ++dat_->gamesSeen;
             ++dat_->info.unmatchableGames;
-            dat_->faults.push_back({cannotMatch_,
-                                    Where(name_, gameLine_) + "software \"" + gameName_ + "\" (" + game +
-                                        ") cannot be matched: " + cannotMatch_ + " (game left out)",
-                                    false});
+            dat_->faults.push_back(
+                {cannotMatch_.English(),
+                 At(name_, gameLine_,
+                    Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "software \"%1\" (%2) cannot be matched: %3 (game left out)"),
+                               {gameName_, game, cannotMatch_})),
+                 false});
             return;
         }
         const std::size_t first = dat_->roms.size();
@@ -374,7 +388,7 @@ private:
     ParsedDat* dat_;
     xmlSAXHandler sax_;
     xmlParserCtxtPtr context_ = nullptr;
-    std::string error_;
+    Phrase error_;
     int depth_ = 0;
     int collecting_ = 0;  // the depth of the element whose text is collected, 0 for none
     std::string collected_;
@@ -393,7 +407,7 @@ private:
     int romAreas_ = 0;
     bool inRomArea_ = false;
     bool wordsBigEndian_ = false;
-    std::string cannotMatch_;
+    Phrase cannotMatch_;
     std::vector<KeptRom> kept_;  // the game's roms are its first `roms_`
     std::size_t roms_ = 0;
     std::vector<RomFields> fields_;
@@ -401,7 +415,7 @@ private:
 
 }  // namespace
 
-bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, std::string* error) {
+bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error) {
     // libxml2 sets itself up once, before any thread parses: the window
     // reads DATs on a thread of its own.
     static std::once_flag setUp;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/rom_header.h"
-#include "common/phrase.h"
+#include "analysis/phrase.h"
 
 namespace tavrel {
 

@@ -11,7 +11,7 @@ seconds=${1:-30}
 out=${2:-build-fuzz}
 mkdir -p "$out"
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I. -DTAVREL_SOURCE_DIR=\"$PWD\""
-analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/image_pass.cpp analysis/info_row.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp analysis/utf8.cpp"
+analysis="analysis/checksum.cpp analysis/code_tables.cpp analysis/diagnostics.cpp analysis/digests.cpp analysis/image_pass.cpp analysis/info_row.cpp analysis/phrase.cpp analysis/read_only_file.cpp analysis/rom_layout.cpp analysis/utf8.cpp"
 report="common/report_writer.cpp common/code_page_932.cpp listing/result_row.cpp"
 # shellcheck disable=SC2086
 build() {  # two compilers at a time

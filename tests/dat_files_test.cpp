@@ -165,7 +165,7 @@ TEST_F(DatFilesLoads, WhatReadingSaidIsKept) {
     ASSERT_FALSE(first.files[0].notes.faults.empty());
     const DatFilesLoad then = LoadDatFiles({faulty, a}, &first);
     EXPECT_FALSE(then.files[0].readNow);
-    EXPECT_EQ(then.files[0].notes.faults, first.files[0].notes.faults);
+    EXPECT_EQ(then.files[0].notes.English().faults, first.files[0].notes.English().faults);
     EXPECT_EQ(then.index->Dats()[0].faultyGames, 1u);
 }
 

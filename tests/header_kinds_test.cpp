@@ -8,9 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <set>
-#include <pugixml.hpp>
 
 #include "analysis/diagnostics.h"
 #include "analysis/image_pass.h"
@@ -19,6 +16,7 @@
 #include "common/header_explanation.h"
 #include "tests/process.h"
 #include "tests/rom_fixture.h"
+#include "tests/translation_fixture.h"
 
 namespace tavrel {
 namespace {
@@ -35,61 +33,22 @@ HeaderExplanation Explain(const Bytes& bytes) {
     return explanation;
 }
 
-// The window's Japanese for the page's sentences (the translations'
-// "HeaderExplanation" context): each finished pattern and its translation.
-const std::map<std::string, std::string>& JapaneseSentences() {
-    static const std::map<std::string, std::string> sentences = [] {
-        std::map<std::string, std::string> found;
-        pugi::xml_document ts;
-        const pugi::xml_parse_result loaded =
-            ts.load_file((testing::SourceFolder() + "/res/translations/tavrel_ja.ts").c_str());
-        EXPECT_TRUE(loaded) << loaded.description();
-        for (const pugi::xml_node context : ts.child("TS").children("context")) {
-            if (std::string(context.child_value("name")) != "HeaderExplanation") continue;
-            for (const pugi::xml_node message : context.children("message")) {
-                const pugi::xml_node translation = message.child("translation");
-                if (!translation.attribute("type").empty()) continue;  // unfinished, or no longer used
-                found[message.child_value("source")] = translation.child_value();
-            }
-        }
-        return found;
-    }();
-    return sentences;
-}
-
-std::multiset<std::string> Places(const std::string& pattern) {
-    std::multiset<std::string> places;
-    for (std::size_t at = pattern.find('%'); at != std::string::npos; at = pattern.find('%', at + 1)) {
-        places.insert(pattern.substr(at, 2));
-    }
-    return places;
-}
-
 // The window says every sentence of the page in Japanese: each pattern it
 // uses has a translation that fills the same places, and each part no
 // column names has its Japanese name.
 void ExpectSaidInJapanese(const HeaderExplanation& e) {
-    const std::map<std::string, std::string>& japanese = JapaneseSentences();
     std::vector<const Phrase*> phrases{&e.identified, &e.sizeNote, &e.padding};
     for (const Phrase& note : e.notes) phrases.push_back(&note);
     for (const HeaderField& field : e.fields) {
         if (!field.hasColumn) {
-            EXPECT_EQ(japanese.count(field.name), 1u) << "no Japanese for the part " << field.name;
+            EXPECT_EQ(testing::JapaneseSentences("HeaderExplanation").count(field.name), 1u)
+                << "no Japanese for the part " << field.name;
         }
         phrases.insert(phrases.end(), {&field.where, &field.text});
         for (const Phrase& note : field.notes) phrases.push_back(&note);
         for (const HeaderFault& fault : field.faults) phrases.insert(phrases.end(), {&fault.problem, &fault.fix});
     }
-    for (const Phrase* phrase : phrases) {
-        ForEachPattern(*phrase, [&](const char* pattern) {
-            const auto found = japanese.find(pattern);
-            if (found == japanese.end()) {
-                ADD_FAILURE() << "no Japanese for: " << pattern;
-            } else {
-                EXPECT_EQ(Places(found->second), Places(pattern)) << pattern << "\n" << found->second;
-            }
-        });
-    }
+    for (const Phrase* phrase : phrases) testing::ExpectSaidInJapanese(*phrase, "HeaderExplanation");
 }
 
 void Put32(Bytes& rom, std::size_t at, std::uint32_t value) {

@@ -18,6 +18,7 @@
 #include "tests/archive_fixture.h"
 #include "tests/process.h"
 #include "tests/rom_fixture.h"
+#include "tests/translation_fixture.h"
 
 namespace tavrel {
 namespace {
@@ -88,12 +89,13 @@ TEST(ChipLayouts, BoardsFillTheImageOrSayWhyNot) {
     };
     for (const auto& c : cases) {
         std::uint64_t size = 0;
-        std::string why;
-        EXPECT_EQ(ImageOfChips(c.chips, &size, &why), c.size != 0) << why;
+        Phrase why;
+        EXPECT_EQ(ImageOfChips(c.chips, &size, &why), c.size != 0) << why.English();
         if (c.size != 0) {
             EXPECT_EQ(size, c.size);
         }
-        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(why.English(), c.why);
+        if (c.size == 0) testing::ExpectSaidInJapanese(why, "DatReading");
     }
     const Bytes image = {0, 1, 2, 3, 4, 5, 6, 7};
     std::vector<unsigned char> out;

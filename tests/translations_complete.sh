@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$source"/res/translations/tavrel_ja.ts "$source"/res/translations/tavrel_en.ts "$work/"
 cd "$source"
-"$lupdate" -silent -no-obsolete -locations none -I . ui/*.cpp common/header_explanation.cpp -ts "$work/tavrel_ja.ts"
+"$lupdate" -silent -no-obsolete -locations none -I . ui/*.cpp common/header_explanation.cpp collections/*.cpp collections/dat_reading.h -ts "$work/tavrel_ja.ts"
 "$lupdate" -silent -no-obsolete -locations none -pluralonly -source-language en -target-language en -I . ui/*.cpp \
   -ts "$work/tavrel_en.ts"
 status=0

@@ -244,6 +244,16 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
         << list->List()->topLevelItem(1)->text(1).toStdString();
     QTest::keyClick(list->List(), Qt::Key_Escape);
     EXPECT_TRUE(WaitUntil([&] { return window->findChild<DatsDialog*>() == nullptr; }));
+
+    // In Japanese the reason is said in Japanese too; the file and its line
+    // as they stand.
+    language.reset();
+    language = std::make_unique<Translations>(QStringList{QStringLiteral("ja-JP")});
+    auto japanese = Open();
+    LoadDat(*japanese, broken);
+    EXPECT_EQ(japanese->StatusBar()->DatText(),
+              QStringLiteral("DAT を読めません: ") + QString::fromStdString(broken) +
+                  QStringLiteral(":1: 対応しない \"(\": このブロックが閉じていない"));
 }
 
 // Missing games lists the DAT's games not found in the listed rows,

@@ -1,10 +1,23 @@
 #include "ui/dat_loader.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include "analysis/diagnostics.h"
 
 namespace tavrel {
+
+namespace {
+
+// What DAT reading says, in the reader's language; names quoted as the
+// report tool quotes them.
+QString Said(const Phrase& phrase) {
+    return QString::fromStdString(QuoteName(Say(phrase, [](const char* pattern) {
+        return QCoreApplication::translate("DatReading", pattern).toStdString();
+    })));
+}
+
+}  // namespace
 
 DatLoad SayDatLoad(std::shared_ptr<const DatFilesLoad> files) {
     DatLoad load;
@@ -16,13 +29,13 @@ DatLoad SayDatLoad(std::shared_ptr<const DatFilesLoad> files) {
         if (file.loaded) {
             load.loaded.push_back(file.path);
         } else {
-            load.refused << QString::fromStdString(QuoteName(file.error));
+            load.refused << Said(file.error);
             load.notRead.emplace_back(file.path, load.refused.back());
             problems << load.refused.back();
         }
-        for (const std::string& warning : file.notes.faults) problems << QString::fromStdString(QuoteName(warning));
+        for (const Phrase& warning : file.notes.faults) problems << Said(warning);
         QStringList notes;
-        for (const std::string& note : file.notes.unmatchable) notes << QString::fromStdString(QuoteName(note));
+        for (const Phrase& note : file.notes.unmatchable) notes << Said(note);
         load.problems += problems;
         load.notes += notes;
         if (file.readNow) {

@@ -2,6 +2,209 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>DatReading</name>
+    <message>
+        <source>a chip of no bytes</source>
+        <translation>0 バイトのチップ</translation>
+    </message>
+    <message>
+        <source>a chip past 1 TiB</source>
+        <translation>1 TiB を越えるチップ</translation>
+    </message>
+    <message>
+        <source>a chip of swapped words at an odd offset or of an odd size</source>
+        <translation>奇数オフセットまたは奇数サイズの、ワードを入れ替えたチップ</translation>
+    </message>
+    <message>
+        <source>an 8-bit chip without the chip beside it</source>
+        <translation>隣のチップのない 8 ビットのチップ</translation>
+    </message>
+    <message>
+        <source>chips that overlap</source>
+        <translation>重なり合うチップ</translation>
+    </message>
+    <message>
+        <source>bytes that no chip fills</source>
+        <translation>どのチップも埋めないバイト</translation>
+    </message>
+    <message>
+        <source>no chip</source>
+        <translation>チップがない</translation>
+    </message>
+    <message>
+        <source>unbalanced &quot;(&quot;: this block is not closed</source>
+        <translation>対応しない &quot;(&quot;: このブロックが閉じていない</translation>
+    </message>
+    <message>
+        <source>unterminated quoted text</source>
+        <translation>引用符が閉じていない文字列</translation>
+    </message>
+    <message>
+        <source>unbalanced &quot;)&quot;</source>
+        <translation>対応しない &quot;)&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; where a name belongs</source>
+        <translation>名前があるべき所に &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; without a value</source>
+        <translation>値のない &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>blocks nested too deep</source>
+        <translation>ブロックの入れ子が深すぎる</translation>
+    </message>
+    <message>
+        <source>not read: out of memory</source>
+        <translation>読み込めません: メモリ不足</translation>
+    </message>
+    <message>
+        <source>1 game</source>
+        <translation>1 件のゲーム</translation>
+    </message>
+    <message>
+        <source>%1 games</source>
+        <translation>%1 件のゲーム</translation>
+    </message>
+    <message>
+        <source>no game in this DAT</source>
+        <translation>この DAT にはゲームがない</translation>
+    </message>
+    <message>
+        <source>no game has a size and a checksum (%1 read)</source>
+        <translation>サイズとチェックサムのあるゲームがない（%1 を読んだ）</translation>
+    </message>
+    <message>
+        <source>no game has a size and a checksum (%1 read; %2 of them chips that cannot be matched)</source>
+        <translation>サイズとチェックサムのあるゲームがない（%1 を読んだ。うち %2 件は照合できないチップ）</translation>
+    </message>
+    <message>
+        <source>%1, and 1 more game left out for the same reason</source>
+        <translation>%1、ほか 1 件のゲームも同じ理由で除外</translation>
+    </message>
+    <message>
+        <source>%1, and %2 more games left out for the same reason</source>
+        <translation>%1、ほか %2 件のゲームも同じ理由で除外</translation>
+    </message>
+    <message>
+        <source>no .dat or .xml file in this archive</source>
+        <translation>このアーカイブには .dat も .xml ファイルもない</translation>
+    </message>
+    <message>
+        <source>larger than 256 MiB</source>
+        <translation>256 MiB を越える</translation>
+    </message>
+    <message>
+        <source>read error</source>
+        <translation>読み込みエラー</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>通常のファイルではない</translation>
+    </message>
+    <message>
+        <source>rom without a size</source>
+        <translation>サイズのない ROM</translation>
+    </message>
+    <message>
+        <source>bad size &quot;%1&quot;</source>
+        <translation>不正なサイズ &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>bad crc &quot;%1&quot;</source>
+        <translation>不正な crc &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>bad sha1 &quot;%1&quot;</source>
+        <translation>不正な sha1 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>not a line of an SMDB list (&quot;sha256&lt;TAB&gt;path&lt;TAB&gt;sha1&lt;TAB&gt;md5&lt;TAB&gt;crc32[&lt;TAB&gt;size]&quot;; left out)</source>
+        <translation>SMDB リストの行ではない（&quot;sha256&lt;TAB&gt;path&lt;TAB&gt;sha1&lt;TAB&gt;md5&lt;TAB&gt;crc32[&lt;TAB&gt;size]&quot;。除外）</translation>
+    </message>
+    <message>
+        <source>the declared encoding &quot;%1&quot; is not supported</source>
+        <translation>宣言された文字コード &quot;%1&quot; には対応していない</translation>
+    </message>
+    <message>
+        <source>not %1 text: the byte at offset %2 begins no character of it</source>
+        <translation>%1 の文字列ではない: オフセット %2 のバイトはその文字の始まりではない</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>メモリ不足</translation>
+    </message>
+    <message>
+        <source>the document type declares the entity &quot;%1&quot;; DATs with entities are not read</source>
+        <translation>文書型がエンティティ &quot;%1&quot; を宣言している。エンティティのある DAT は読み込まない</translation>
+    </message>
+    <message>
+        <source>the text ends inside &lt;%1&gt;, which is not closed (not well-formed XML)</source>
+        <translation>閉じていない &lt;%1&gt; の中で文書が終わる（整形式の XML ではない）</translation>
+    </message>
+    <message>
+        <source>%1 (no entity is read from outside a DAT)</source>
+        <translation>%1（DAT の外からエンティティは読み込まない）</translation>
+    </message>
+    <message>
+        <source>%1 (not well-formed XML)</source>
+        <translation>%1（整形式の XML ではない）</translation>
+    </message>
+    <message>
+        <source>not a DAT file: &lt;%1&gt; is none of &lt;datafile&gt;, &lt;mame&gt;, &lt;softwarelist&gt; and &lt;softwarelists&gt;</source>
+        <translation>DAT ファイルではない: &lt;%1&gt; は &lt;datafile&gt;、&lt;mame&gt;、&lt;softwarelist&gt;、&lt;softwarelists&gt; のどれでもない</translation>
+    </message>
+    <message>
+        <source>more than one ROM area</source>
+        <translation>ROM 領域が 2 つ以上ある</translation>
+    </message>
+    <message>
+        <source>a chip loaded with &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; で読み込まれるチップ</translation>
+    </message>
+    <message>
+        <source>a chip loaded with &quot;%1&quot; in an area not of big-endian 16-bit words</source>
+        <translation>ビッグエンディアンの 16 ビットワードでない領域に &quot;%1&quot; で読み込まれるチップ</translation>
+    </message>
+    <message>
+        <source>a chip without an offset</source>
+        <translation>オフセットのないチップ</translation>
+    </message>
+    <message>
+        <source>a chip never dumped</source>
+        <translation>ダンプされていないチップ</translation>
+    </message>
+    <message>
+        <source>software &quot;%1&quot; (%2) cannot be matched: %3 (game left out)</source>
+        <translation>ソフトウェア &quot;%1&quot;（%2）は照合できない: %3（ゲームを除外）</translation>
+    </message>
+    <message>
+        <source>%1%2</source>
+        <translation>%1%2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>not a DAT file</source>
+        <translation>DAT ファイルではない</translation>
+    </message>
+    <message>
+        <source>%1%2 (game &quot;%3&quot; left out)</source>
+        <translation>%1%2（ゲーム &quot;%3&quot; を除外）</translation>
+    </message>
+    <message>
+        <source>more than %1 roms</source>
+        <translation>%1 個を越える ROM</translation>
+    </message>
+    <message>
+        <source>bad md5 &quot;%1&quot;</source>
+        <translation>不正な md5 &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
     <name>HeaderExplanation</name>
     <message>
         <source>%1, %2</source>
@@ -169,7 +372,7 @@
     </message>
     <message>
         <source>the product type is none that the list knows</source>
-        <translation>製品種別が一覧の知らないものである</translation>
+        <translation>製品種別が一覧にない</translation>
     </message>
     <message>
         <source>&quot;GM&quot;, a game</source>
@@ -213,7 +416,7 @@
     </message>
     <message>
         <source>a device letter is none that the list knows</source>
-        <translation>一覧の知らないデバイス文字がある</translation>
+        <translation>一覧にないデバイス文字がある</translation>
     </message>
     <message>
         <source>write known letters, padded with spaces: %1</source>
@@ -373,7 +576,7 @@
     </message>
     <message>
         <source>a region letter is none that the list knows</source>
-        <translation>一覧の知らない地域文字がある</translation>
+        <translation>一覧にない地域文字がある</translation>
     </message>
     <message>
         <source>the header&apos;s fields start one byte late: &quot;SEGA&quot; and the work RAM range stand at ROM offsets 0x101 and 0x1A9, not 0x100 and 0x1A8 (a byte lost before the header, or one inserted at its start), so every field is misread</source>

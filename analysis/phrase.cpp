@@ -1,4 +1,4 @@
-#include "common/phrase.h"
+#include "analysis/phrase.h"
 
 namespace tavrel {
 

@@ -1,8 +1,10 @@
 // A sentence kept as its facts: an English pattern with numbered places
-// (%1 to %9) and what fills each, a literal (bytes, offsets, header text)
-// or a phrase of its own. The report tool writes the English; the window
-// says the same facts in the user's language through its translations,
-// which hold each pattern under the context "HeaderExplanation".
+// (%1 to %9) and what fills each, a literal (bytes, offsets, header text,
+// a file's name, a library's own message) or a phrase of its own. The
+// report tool writes the English; the window says the same facts in the
+// user's language through its translations, which hold each pattern under
+// its context: the header page's under "HeaderExplanation", DAT reading's
+// under "DatReading".
 #pragma once
 
 #include <functional>
