@@ -1,5 +1,4 @@
 #include "collections/dat_tally.h"
-#include "collections/dat_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +8,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "analysis/phrase.h"
+#include "collections/dat_text.h"
 #include <pugixml.hpp>
 
 namespace tavrel {
@@ -109,7 +111,12 @@ std::vector<std::size_t> DatTally::FoundRoms() const {
     return found;
 }
 
-const char* const kMissingColumnTitles[kMissingColumnCount] = {"DAT", "Game", "ROM", "Size", "CRC32", "SHA1"};
+// The report's headings; the window shows them translated (context
+// "MissingGames") and copies them as they stand.
+const char* const kMissingColumnTitles[kMissingColumnCount] = {
+    QT_TRANSLATE_NOOP("MissingGames", "DAT"),   QT_TRANSLATE_NOOP("MissingGames", "Game"),
+    QT_TRANSLATE_NOOP("MissingGames", "ROM"),   QT_TRANSLATE_NOOP("MissingGames", "Size"),
+    QT_TRANSLATE_NOOP("MissingGames", "CRC32"), QT_TRANSLATE_NOOP("MissingGames", "SHA1")};
 
 std::vector<std::vector<std::string>> MissingRomRecords(const DatIndex& dats, const std::vector<DatTally::Game>& games) {
     std::vector<std::vector<std::string>> records;

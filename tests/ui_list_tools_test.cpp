@@ -254,6 +254,21 @@ TEST_F(ListTools, StatusBarCountsAndNamesTheDats) {
     EXPECT_EQ(japanese->StatusBar()->DatText(),
               QStringLiteral("DAT を読めません: ") + QString::fromStdString(broken) +
                   QStringLiteral(":1: 対応しない \"(\": このブロックが閉じていない"));
+    // Missing games' headings in Japanese; a copy keeps the report's.
+    LoadDat(*japanese, WriteDat());
+    QDialog* missing = OpenMissingGames(*japanese);
+    ASSERT_NE(missing, nullptr);
+    auto* table = missing->findChild<QTableView*>(QStringLiteral("missingTable"));
+    ASSERT_NE(table, nullptr);
+    QStringList headings;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        headings << table->model()->headerData(column, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headings.join(u'|'), QStringLiteral("DAT|ゲーム|ROM|サイズ|CRC32|SHA1"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("DAT\tGame\tROM\tSize\tCRC32\tSHA1\n")));
+    QTest::keyClick(missing, Qt::Key_Escape);
 }
 
 // Missing games lists the DAT's games not found in the listed rows,

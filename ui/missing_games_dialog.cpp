@@ -81,7 +81,8 @@ public:
             section >= static_cast<int>(kMissingColumnCount)) {
             return {};
         }
-        return QString::fromLatin1(kMissingColumnTitles[section]);
+        // In the user's language here; copied and saved as the report writes them.
+        return QCoreApplication::translate("MissingGames", kMissingColumnTitles[section]);
     }
     void sort(int column, Qt::SortOrder order) override {
         if (column < 0 || column >= static_cast<int>(kMissingColumnCount)) return;

@@ -635,6 +635,33 @@
     </message>
 </context>
 <context>
+    <name>MissingGames</name>
+    <message>
+        <source>DAT</source>
+        <translation>DAT</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>ゲーム</translation>
+    </message>
+    <message>
+        <source>ROM</source>
+        <translation>ROM</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>サイズ</translation>
+    </message>
+    <message>
+        <source>CRC32</source>
+        <translation>CRC32</translation>
+    </message>
+    <message>
+        <source>SHA1</source>
+        <translation>SHA1</translation>
+    </message>
+</context>
+<context>
     <name>tavrel::AboutDialog</name>
     <message>
         <source>About Tavrel</source>
