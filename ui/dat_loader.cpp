@@ -67,8 +67,8 @@ void DatLoader::Start(std::vector<std::string> paths) {
     asked_ = static_cast<int>(paths.size());
     auto shared = std::make_shared<const std::vector<std::string>>(std::move(paths));
     auto run = [this, shared, last = last_] {
-        DatLoad load = SayDatLoad(std::make_shared<const DatFilesLoad>(LoadDatFiles(*shared, last.get(), &done_)));
-        QMetaObject::invokeMethod(this, [this, load = std::move(load)]() mutable { Finish(std::move(load)); },
+        auto files = std::make_shared<const DatFilesLoad>(LoadDatFiles(*shared, last.get(), &done_));
+        QMetaObject::invokeMethod(this, [this, files = std::move(files)]() mutable { Finish(std::move(files)); },
                                   Qt::QueuedConnection);
     };
     try {
@@ -79,16 +79,17 @@ void DatLoader::Start(std::vector<std::string> paths) {
     }
 }
 
-void DatLoader::Finish(DatLoad load) {
+void DatLoader::Finish(std::shared_ptr<const DatFilesLoad> files) {
     if (worker_.joinable()) worker_.join();
-    last_ = load.files;
+    last_ = files;
     if (next_) {
         std::vector<std::string> paths = std::move(*next_);
         next_.reset();
         Start(std::move(paths));
         return;
     }
-    emit Loaded(load);
+    // Said here, on the window's thread, in the window's language.
+    emit Loaded(SayDatLoad(std::move(files)));
 }
 
 }  // namespace tavrel

@@ -63,7 +63,7 @@ signals:
 
 private:
     void Start(std::vector<std::string> paths);
-    void Finish(DatLoad load);
+    void Finish(std::shared_ptr<const DatFilesLoad> files);
 
     std::thread worker_;
     std::atomic<int> done_{0};
