@@ -87,18 +87,47 @@ struct Item {
 // a little more; memory stays bounded however many a block holds.
 constexpr std::size_t kMostItemsInABlock = kMostRomsInAGame + 64;
 
+// What is kept of a top-level block (a game, the header): its own values
+// and its roms; of a rom, the values of the fields a rom is read by, one
+// of each (the last given wins). Everything else is read and let go, so a
+// block of millions of small items costs no more than one of a few.
+bool KeptField(std::string_view key) {
+    for (std::string_view known : {"name", "size", "crc", "sha1", "md5", "serial", "flags", "status"}) {
+        if (Is(key, known)) return true;
+    }
+    return false;
+}
+
+bool Kept(const Item& item, int depth) {
+    if (depth == 1) return !item.block || Is(item.key, "rom");
+    return depth == 2 && !item.block && KeptField(item.key);
+}
+
 // One item: WORD ( VALUE | "(" items ")" ). `got` is false at the end of a
 // block (a ")", inside one) or of the text (at the top).
 bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, Phrase* error);
 
 // items := { item }, up to a ")". `opened` is the line of the block's name,
-// which names a block left open.
+// which names a block left open. Only what Kept() keeps goes into `items`
+// (nothing when `items` is null).
 bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>* items, bool* cut,
                 const std::string& name, Phrase* error) {
     for (;;) {
         Item item;
         bool got = false;
-        if (!ParseItem(tokens, depth, &item, &got, name, error)) return false;
+        // A block not kept keeps nothing of what it holds.
+        Item* into = items != nullptr ? &item : nullptr;
+        if (!ParseItem(tokens, depth, into, &got, name, error)) return false;
+        if (got && items == nullptr) continue;
+        if (got && !Kept(item, depth)) continue;
+        if (got && depth >= 2) {
+            // A field given twice: the last one holds.
+            auto same = std::find_if(items->begin(), items->end(), [&](const Item& kept) { return Is(kept.key, item.key); });
+            if (same != items->end()) {
+                *same = std::move(item);
+                continue;
+            }
+        }
         if (got) {
             if (items->size() < kMostItemsInABlock) {
                 items->push_back(std::move(item));
@@ -116,8 +145,11 @@ bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>
     }
 }
 
-bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::string& name, Phrase* error) {
+bool ParseItem(Tokens& tokens, int depth, Item* kept, bool* got, const std::string& name, Phrase* error) {
     const bool inside = depth > 0;
+    // An item not kept is still read whole, into a place of its own.
+    Item passed;
+    Item* item = kept != nullptr ? kept : &passed;
     std::string_view token;
     bool quoted = false;
     *got = false;
@@ -150,7 +182,13 @@ bool ParseItem(Tokens& tokens, int depth, Item* item, bool* got, const std::stri
     if (!quoted && token == "(") {
         item->block = true;
         if (depth >= 16) return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "blocks nested too deep")));
-        if (!ParseItems(tokens, depth + 1, item->line, &item->children, &item->cut, name, error)) return false;
+        Item probe;
+        probe.key = item->key;
+        probe.block = true;
+        const bool keepChildren = kept != nullptr && (depth == 0 || Kept(probe, depth));
+        if (!ParseItems(tokens, depth + 1, item->line, keepChildren ? &item->children : nullptr, &item->cut, name, error)) {
+            return false;
+        }
     } else {
         item->value = token;
     }

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <unordered_map>
+
+#include <sys/stat.h>
 
 #include "analysis/read_only_file.h"
 #include "collections/archive_reader.h"
@@ -46,20 +49,68 @@ bool IsTavrelFixdat(const std::string& path) {
            text.find("<author>Tavrel</author>") != std::string_view::npos;
 }
 
-std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::string>* fixdats) {
+namespace {
+
+// Whether a file named .txt is an SMDB hash list: its first line says.
+bool IsSmdbFile(const std::string& path) {
+    const ReadOnlyFile file(path.c_str());
+    if (!file.IsOpen()) return false;
+    std::string start(4096, '\0');
+    const std::int64_t got = file.ReadAt(0, start.data(), start.size());
+    if (got <= 0) return false;
+    start.resize(static_cast<std::size_t>(got));
+    return LooksLikeSmdb(start);
+}
+
+bool EndsWithTxt(std::string_view name) {
+    if (name.size() < 5) return false;
+    std::string end(name.substr(name.size() - 4));
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".txt";
+}
+
+// Why a path named as a DAT is no file to read: a FIFO, a device, a folder,
+// a link to nothing or one that loops.
+std::string NoDatFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        const std::string kind = NotAFileKind(path.c_str());
+        return kind.empty() ? std::string() : kind + ", not a DAT file";
+    }
+    const int reason = errno;
+    if (reason == ELOOP) return "a symbolic link that loops";
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return "a symbolic link to nothing";
+    return std::strerror(reason);
+}
+
+}  // namespace
+
+std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::string>* fixdats,
+                                    std::vector<std::pair<std::string, std::string>>* passedOver) {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!IsDatName(name) || !entry.is_regular_file(error)) continue;
-        if (IsTavrelFixdat(entry.path().string())) {
-            if (fixdats != nullptr) fixdats->push_back(entry.path().string());
+        const std::string path = entry.path().string();
+        const bool dat = IsDatName(name);
+        if (!dat && !EndsWithTxt(name)) continue;
+        if (const std::string why = NoDatFile(path); !why.empty()) {
+            // A .txt is a DAT only by its content: one that is no file is
+            // none.
+            if (dat && passedOver != nullptr) passedOver->emplace_back(path, why);
             continue;
         }
-        files.push_back(entry.path().string());
+        if (!dat && !IsSmdbFile(path)) continue;
+        if (IsTavrelFixdat(path)) {
+            if (fixdats != nullptr) fixdats->push_back(path);
+            continue;
+        }
+        files.push_back(path);
     }
     std::sort(files.begin(), files.end());
     if (fixdats != nullptr) std::sort(fixdats->begin(), fixdats->end());
+    if (passedOver != nullptr) std::sort(passedOver->begin(), passedOver->end());
     return files;
 }
 
@@ -153,27 +204,122 @@ bool DatIndex::Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pai
                     std::shared_ptr<const StringPool> pool, std::vector<ChipGame> chipGames, bool sortNow,
                     std::vector<std::pair<std::uint32_t, std::string_view>> setNames) {
     // The same DAT again is left out: the same roms (the fingerprint is a
-    // sum, so the roms' order is no matter). A name and version say too
-    // little: a DAT edited by hand, or a newer build under the old header,
-    // keeps them.
-    info.fingerprint = roms.size();
-    for (const DatRom& rom : roms) {
-        std::uint64_t checksum = rom.crc32;
-        if (!rom.hasCrc && rom.sha1) std::memcpy(&checksum, rom.sha1->data(), sizeof checksum);
-        if (!rom.hasCrc && !rom.sha1 && rom.md5) std::memcpy(&checksum, rom.md5->data(), sizeof checksum);
-        std::uint64_t mix = (rom.size << 32 ^ checksum) * 0x9E3779B97F4A7C15ull;
-        mix ^= mix >> 29;
-        info.fingerprint += mix * 0xBF58476D1CE4E5B9ull;
-    }
+    // sum, so the roms' order is no matter), no SHA-1 or MD5 of one denied
+    // by the other. A name and version say too little: a DAT edited by
+    // hand, or a newer build under the old header, keeps them.
+    info.fingerprint = Fingerprint(roms);
     for (auto [it, end] = byFingerprint_.equal_range(info.fingerprint); it != end; ++it) {
-        if (dats_[it->second].roms == info.roms && !roms.empty()) {
+        if (dats_[it->second].roms == info.roms && !roms.empty() && SameDat(it->second, roms)) {
             leftOut_.push_back({info.file, it->second});
             return false;
         }
     }
-    byFingerprint_.emplace(info.fingerprint, dats_.size());
+    // Out of memory on the way, the index is left as it was.
+    const Extent before = Now();
+    try {
+        AppendDat(std::move(info), std::move(roms), std::move(serials), std::move(pool), std::move(chipGames),
+                  std::move(setNames));
+        if (sortNow) SortLookups();
+    } catch (...) {
+        RollBack(before);
+        throw;
+    }
+    return true;
+}
+
+namespace {
+
+// Mixes one 64-bit value into a sum that does not depend on order.
+std::uint64_t Mixed(std::uint64_t value) {
+    std::uint64_t mix = value * 0x9E3779B97F4A7C15ull;
+    mix ^= mix >> 29;
+    return mix * 0xBF58476D1CE4E5B9ull;
+}
+
+}  // namespace
+
+std::uint64_t DatIndex::Fingerprint(const std::vector<DatRom>& roms) {
+    std::uint64_t fingerprint = roms.size();
+    for (const DatRom& rom : roms) {
+        std::uint64_t checksum = rom.crc32;
+        if (!rom.hasCrc && rom.sha1) std::memcpy(&checksum, rom.sha1->data(), sizeof checksum);
+        if (!rom.hasCrc && !rom.sha1 && rom.md5) std::memcpy(&checksum, rom.md5->data(), sizeof checksum);
+        fingerprint += Mixed(Mixed(rom.size << 32 ^ checksum) + rom.hasCrc);
+    }
+    return fingerprint;
+}
+
+bool DatIndex::SameDat(std::size_t dat, const std::vector<DatRom>& roms) {
+    // The roms of both in one order: by size and CRC-32, then by their
+    // strong digests (none first).
+    const auto order = [](const DatRom* a, const DatRom* b) {
+        return std::tie(a->size, a->crc32, a->hasCrc, a->sha1, a->md5) < std::tie(b->size, b->crc32, b->hasCrc, b->sha1, b->md5);
+    };
+    const std::uint32_t first = firstRoms_[dat];
+    const std::size_t end = dat + 1 < firstRoms_.size() ? firstRoms_[dat + 1] : roms_.size();
+    if (end - first != roms.size()) return false;
+    std::vector<DatRom*> kept;
+    std::vector<const DatRom*> given;
+    for (std::size_t i = first; i < end; ++i) kept.push_back(&roms_[i]);
+    for (const DatRom& rom : roms) given.push_back(&rom);
+    std::sort(kept.begin(), kept.end(), order);
+    std::sort(given.begin(), given.end(), order);
+    // A SHA-1 or an MD5 that both give and that differ makes two DATs.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const DatRom& a = *kept[i];
+        const DatRom& b = *given[i];
+        if (a.size != b.size || a.crc32 != b.crc32 || a.hasCrc != b.hasCrc) return false;
+        if (a.sha1 && b.sha1 && *a.sha1 != *b.sha1) return false;
+        if (a.md5 && b.md5 && *a.md5 != *b.md5) return false;
+    }
+    // One DAT, the same whichever copy came first: what only the other
+    // gives is kept too.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (!kept[i]->sha1) kept[i]->sha1 = given[i]->sha1;
+        if (!kept[i]->md5) kept[i]->md5 = given[i]->md5;
+    }
+    return true;
+}
+
+DatIndex::Extent DatIndex::Now() const {
+    return {roms_.size(),    dats_.size(),     leftOut_.size(),  byCrc_.size(),    withoutCrc_.size(),
+            serials_.size(), bySerial_.size(), setNames_.size(), chipGames_.size()};
+}
+
+void DatIndex::RollBack(const Extent& extent) {
+    const bool datsRemoved = dats_.size() > extent.dats;
+    roms_.resize(extent.roms);
+    leftOut_.resize(extent.leftOut);
+    // The look-ups hold only roms of the DATs kept, wherever sorting put
+    // them: those of the DATs removed go.
+    const auto kept = [&](std::uint32_t rom) { return rom < extent.roms; };
+    std::erase_if(byCrc_, [&](const auto& entry) { return !kept(entry.second); });
+    std::erase_if(withoutCrc_, [&](const auto& entry) { return !kept(entry.second); });
+    std::erase_if(serials_, [&](const auto& entry) { return !kept(entry.first); });
+    std::erase_if(bySerial_, [&](const auto& entry) { return !kept(entry.second); });
+    std::erase_if(setNames_, [&](const auto& entry) { return !kept(entry.first); });
+    std::erase_if(chipGames_, [&](const ChipGame& game) { return !kept(game.firstRom); });
+    std::erase_if(byFingerprint_, [&](const auto& entry) { return entry.second >= extent.dats; });
+    firstRoms_.resize(extent.dats);
+    pools_.resize(extent.dats);
+    normalPools_.resize(extent.dats);
+    dats_.resize(extent.dats);
+    if (!datsRemoved) return;
+    sizes_.clear();
+    for (const DatRom& rom : roms_) {
+        if (!rom.chip && rom.hasCrc && rom.sizeKnown) sizes_.insert(rom.size);
+    }
+    // The names the DATs kept go by may have been those of namesakes.
+    if (!displayNames_.empty()) SortLookups();
+}
+
+void DatIndex::AppendDat(DatInfo info, std::vector<DatRom> roms,
+                         std::vector<std::pair<std::uint32_t, std::string_view>> serials,
+                         std::shared_ptr<const StringPool> pool, std::vector<ChipGame> chipGames,
+                         std::vector<std::pair<std::uint32_t, std::string_view>> setNames) {
     const auto dat = static_cast<std::uint32_t>(dats_.size());
     StringPool normal;  // the serials as they are compared
+    std::set<std::uint64_t> sizes;  // merged into sizes_ last, when nothing can fail
     const std::size_t first = roms_.size();
     if (roms_.empty()) {
         roms_ = std::move(roms);
@@ -187,7 +333,7 @@ bool DatIndex::Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pai
         if (rom.chip) continue;
         if (rom.hasCrc) {
             byCrc_.emplace_back(rom.crc32, index);
-            if (rom.sizeKnown) sizes_.insert(rom.size);
+            if (rom.sizeKnown) sizes.insert(rom.size);
         } else {
             withoutCrc_.emplace_back(rom.size, index);
         }
@@ -195,13 +341,17 @@ bool DatIndex::Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pai
     for (const auto& [rom, given] : serials) {
         const auto index = static_cast<std::uint32_t>(first + rom);
         serials_.emplace_back(index, given);
-        // A rom may give several serials, separated by commas.
+        // A rom may give several serials, separated by commas; past the
+        // first kMostSerialsOfARom the rest are not looked up.
         std::size_t from = 0;
-        while (from < given.size()) {
+        for (std::size_t taken = 0; from < given.size() && taken < kMostSerialsOfARom;) {
             std::size_t comma = given.find(',', from);
             if (comma == std::string_view::npos) comma = given.size();
             const std::string serial = SerialKey(given.substr(from, comma - from));
-            if (!serial.empty()) bySerial_.emplace_back(normal.Keep(serial), index);
+            if (!serial.empty()) {
+                bySerial_.emplace_back(normal.Keep(serial), index);
+                ++taken;
+            }
             from = comma + 1;
         }
     }
@@ -213,29 +363,33 @@ bool DatIndex::Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pai
     firstRoms_.push_back(static_cast<std::uint32_t>(first));
     pools_.push_back(std::move(pool));
     normalPools_.push_back(std::move(normal));
-    dats_.push_back(std::move(info));
-    if (sortNow) SortLookups();
-    return true;
+    dats_.reserve(dats_.size() + 1);
+    byFingerprint_.emplace(info.fingerprint, dats_.size());
+    dats_.push_back(std::move(info));  // reserved: cannot fail
+    sizes_.merge(sizes);
 }
 
 void DatIndex::SortLookups() {
-    std::stable_sort(chipGames_.begin(), chipGames_.end(),
-                     [](const ChipGame& a, const ChipGame& b) { return a.size < b.size; });
-    std::sort(byCrc_.begin(), byCrc_.end());
-    std::sort(withoutCrc_.begin(), withoutCrc_.end());
-    std::sort(bySerial_.begin(), bySerial_.end());
-    // The names DATs go by: "name (version)", their file where two share it.
+    // The names DATs go by: "name (version)", their file where two share
+    // it. Made first: past them nothing that sorts can fail.
     const auto named = [](const DatInfo& info) {
         if (info.name.empty()) return info.file;
         return info.version.empty() ? info.name : info.name + " (" + info.version + ")";
     };
     std::unordered_map<std::string, std::size_t> uses;
     for (const DatInfo& info : dats_) ++uses[named(info)];
-    displayNames_.clear();
+    std::vector<std::string> displayNames;
+    displayNames.reserve(dats_.size());
     for (const DatInfo& info : dats_) {
         const std::string name = named(info);
-        displayNames_.push_back(uses[name] > 1 ? info.file : name);
+        displayNames.push_back(uses[name] > 1 ? info.file : name);
     }
+    std::stable_sort(chipGames_.begin(), chipGames_.end(),
+                     [](const ChipGame& a, const ChipGame& b) { return a.size < b.size; });
+    std::sort(byCrc_.begin(), byCrc_.end());
+    std::sort(withoutCrc_.begin(), withoutCrc_.end());
+    std::sort(bySerial_.begin(), bySerial_.end());
+    displayNames_.swap(displayNames);
 }
 
 std::string DatIndex::DisplayName(std::size_t dat) const {
@@ -296,6 +450,91 @@ std::vector<const DatRom*> DatIndex::WholeCandidates(std::uint64_t size, std::ui
 
 namespace {
 
+// Why a DAT of no game to verify with is refused: how many games it has,
+// and why the first of those left out was.
+Phrase NothingToVerify(const ParsedDat& dat) {
+    if (dat.gamesSeen == 0) return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game in this DAT"));
+    const Phrase games = dat.gamesSeen == 1
+                             ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "1 game"))
+                             : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 games"), {std::to_string(dat.gamesSeen)});
+    Phrase counted = dat.info.unmatchableGames == 0
+                         ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game has a size and a checksum (%1 read)"), {games})
+                         : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game has a size and a checksum (%1 read; %2 "
+                                                                      "of them chips that cannot be matched)"),
+                                      {games, std::to_string(dat.info.unmatchableGames)});
+    const auto first = std::find_if(dat.faults.begin(), dat.faults.end(),
+                                    [](const ParsedDat::FaultGroup& group) { return !group.lines.empty(); });
+    if (first == dat.faults.end()) return counted;
+    return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1; the first left out: %2"), {std::move(counted), first->lines.front()});
+}
+
+// What a DAT read says: one line for each reason, its first game and how
+// many more; and every game named (as far as they are kept).
+DatSaid Notes(const ParsedDat& dat) {
+    DatSaid said;
+    const auto more = [](Phrase line, std::size_t count) {
+        if (count == 1) {
+            return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and 1 more game left out for the same reason"), {line});
+        }
+        return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and %2 more games left out for the same reason"),
+                          {line, std::to_string(count)});
+    };
+    for (const ParsedDat::FaultGroup& group : dat.faults) {
+        const Phrase& first = group.lines.front();
+        (group.blocking ? said.faults : said.unmatchable).push_back(group.count > 1 ? more(first, group.count - 1) : first);
+        if (!group.blocking) continue;
+        for (std::size_t i = 0; i < group.lines.size(); ++i) {
+            const bool last = i + 1 == group.lines.size();
+            said.everyFault.push_back(last && group.count > group.lines.size()
+                                          ? more(group.lines[i], group.count - group.lines.size())
+                                          : group.lines[i]);
+        }
+    }
+    return said;
+}
+
+// Reading holds memory near the text's own size; past what the machine has,
+// the DAT is refused rather than the program ended: `read` (a DAT's
+// decoding, reading, notes and place in the index) throws, the index is
+// left as it was, and `error` says why.
+template <typename Read>
+bool RefusedOutOfMemory(const std::string& name, Phrase* error, const Read& read) {
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        *error = In(name, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not read: out of memory")));
+        return false;
+    }
+}
+
+// One DAT as read, added to the index unless it is one already there or
+// has no game to verify with.
+bool TakeParsedDat(ParsedDat dat, const std::string& name, DatIndex& index, Phrase* error, DatSaid* notes,
+                   bool sortNow) {
+    // A DAT that verifies nothing is not taken for one that does.
+    if (dat.info.games == 0) {
+        *error = In(name, NothingToVerify(dat));
+        return false;
+    }
+    dat.info.file = name;
+    DatSaid said;
+    if (notes != nullptr) {
+        said = Notes(dat);
+        // Room made first: once the DAT is in the index, nothing fails.
+        notes->faults.reserve(notes->faults.size() + said.faults.size());
+        notes->everyFault.reserve(notes->everyFault.size() + said.everyFault.size());
+        notes->unmatchable.reserve(notes->unmatchable.size() + said.unmatchable.size());
+    }
+    index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool),
+                 std::move(dat.chipGames), sortNow, std::move(dat.setNames));
+    if (notes == nullptr) return true;
+    for (auto [from, to] : {std::pair{&said.faults, &notes->faults}, std::pair{&said.everyFault, &notes->everyFault},
+                            std::pair{&said.unmatchable, &notes->unmatchable}}) {
+        for (Phrase& phrase : *from) to->push_back(std::move(phrase));
+    }
+    return true;
+}
+
 // One DAT's text, already read: decoded to UTF-8, read in its format and
 // added to the index unless it is one already there.
 bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, Phrase* error, DatSaid* notes,
@@ -326,59 +565,42 @@ bool ParseDatText(std::string bytes, const std::string& name, DatIndex& index, P
         dat.roms.reserve(roms + (smdb ? 1 : 0));
     } catch (const std::bad_alloc&) {
     }
-    // Reading holds memory near the text's own size; past what the machine
-    // has, the DAT is refused rather than the program ended.
+    std::vector<ParsedDat> lists;
+    const bool read = xml    ? ParseXmlDat(text, name, &dat, error, &lists)
+                      : smdb ? ParseSmdbDat(text, name, &dat, error)
+                             : ParseClrMameProDat(text, name, &dat, error);
+    if (!read) return false;
+    text = std::string();
+    if (lists.empty()) return TakeParsedDat(std::move(dat), name, index, error, notes, sortNow);
+    // Each list of several is a DAT of its own; the file is refused
+    // when none of them has a game to verify with.
+    bool any = false;
+    Phrase firstWhy;
+    const DatIndex::Extent before = index.Now();
     try {
-        const bool read = xml    ? ParseXmlDat(text, name, &dat, error)
-                          : smdb ? ParseSmdbDat(text, name, &dat, error)
-                                 : ParseClrMameProDat(text, name, &dat, error);
-        if (!read) return false;
-    } catch (const std::bad_alloc&) {
-        *error = In(name, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not read: out of memory")));
-        return false;
-    }
-    // A DAT that verifies nothing is not taken for one that does.
-    if (dat.info.games == 0) {
-        const Phrase games = dat.gamesSeen == 1 ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "1 game"))
-                                                : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 games"),
-                                                             {std::to_string(dat.gamesSeen)});
-        *error = In(name, dat.gamesSeen == 0 ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game in this DAT"))
-                          : dat.info.unmatchableGames == 0
-                              ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game has a size and a checksum (%1 read)"),
-                                           {games})
-                              : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "no game has a size and a checksum (%1 read; %2 "
-                                                                           "of them chips that cannot be matched)"),
-                                           {games, std::to_string(dat.info.unmatchableGames)}));
-        return false;
-    }
-    dat.info.file = name;
-    index.AddDat(std::move(dat.info), std::move(dat.roms), std::move(dat.serials), std::move(dat.pool),
-                 std::move(dat.chipGames), sortNow, std::move(dat.setNames));
-    if (notes == nullptr) return true;
-    // One line for each reason: its first game, and how many more.
-    std::vector<std::pair<const ParsedDat::Fault*, std::size_t>> reasons;
-    for (const ParsedDat::Fault& fault : dat.faults) {
-        if (fault.blocking) notes->everyFault.push_back(fault.line);
-        auto it = std::find_if(reasons.begin(), reasons.end(), [&](const auto& kept) {
-            return kept.first->reason == fault.reason && kept.first->blocking == fault.blocking;
-        });
-        if (it == reasons.end()) {
-            reasons.emplace_back(&fault, 1);
-        } else {
-            ++it->second;
+        for (ParsedDat& list : lists) {
+            const std::string listName = name + "#" + (list.listName.empty() ? list.info.name : list.listName);
+            Phrase why;
+            if (TakeParsedDat(std::move(list), listName, index, &why, notes, false)) {
+                any = true;
+            } else if (firstWhy.empty()) {
+                firstWhy = why;
+            } else if (notes != nullptr) {
+                notes->faults.push_back(why);
+                notes->everyFault.push_back(why);
+            }
         }
+        if (sortNow) index.SortLookups();
+    } catch (...) {
+        index.RollBack(before);
+        throw;
     }
-    for (const auto& [first, count] : reasons) {
-        Phrase line = first->line;
-        if (count == 2) {
-            line = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and 1 more game left out for the same reason"), {line});
-        } else if (count > 2) {
-            line = Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and %2 more games left out for the same reason"),
-                              {line, std::to_string(count - 1)});
-        }
-        (first->blocking ? notes->faults : notes->unmatchable).push_back(std::move(line));
+    if (any && !firstWhy.empty() && notes != nullptr) {
+        notes->faults.push_back(firstWhy);
+        notes->everyFault.push_back(firstWhy);
     }
-    return true;
+    if (!any) *error = firstWhy;
+    return any;
 }
 
 // The DATs inside an archive, as their publishers ship them: each .dat or
@@ -395,8 +617,10 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
         ++dats;
         const std::string name = MemberRowName(path, member);
         Phrase fault;
-        if (ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)), name,
-                         index, &fault, notes, false)) {
+        if (RefusedOutOfMemory(name, &fault, [&] {
+                return ParseDatText(std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)),
+                                    name, index, &fault, notes, false);
+            })) {
             any = true;
         } else {
             faults.push_back(fault);
@@ -428,27 +652,35 @@ bool LoadArchivedDats(const ReadOnlyFile& file, const std::string& path, DatInde
 }
 
 bool LoadOpenDat(const ReadOnlyFile& file, const std::string& path, DatIndex& index, Phrase* error, DatSaid* notes) {
-    if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, notes);
-    if (file.Length() > kDatSizeLimit) {
-        *error = In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "larger than 256 MiB")));
-        return false;
-    }
-    std::string text(static_cast<std::size_t>(file.Length()), '\0');
-    if (file.ReadAt(0, text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
-        *error = In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "read error")));
-        return false;
-    }
-    return ParseDatText(std::move(text), path, index, error, notes, true);
+    return RefusedOutOfMemory(path, error, [&] {
+        if (LooksLikeArchive(file)) return LoadArchivedDats(file, path, index, error, notes);
+        if (file.Length() > kDatSizeLimit) {
+            *error = In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "larger than 256 MiB")));
+            return false;
+        }
+        std::string text(static_cast<std::size_t>(file.Length()), '\0');
+        if (file.ReadAt(0, text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+            *error = In(path, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "read error")));
+            return false;
+        }
+        return ParseDatText(std::move(text), path, index, error, notes, true);
+    });
 }
 
 // The English of a load said in phrases, added to `notes`.
 bool InEnglish(bool loaded, const Phrase& error, const DatSaid& said, std::string* errorText, DatNotes* notes) {
-    if (!loaded) *errorText = error.English();
-    if (notes == nullptr) return loaded;
-    DatNotes english = said.English();
-    for (auto [from, to] : {std::pair{&english.faults, &notes->faults}, std::pair{&english.everyFault, &notes->everyFault},
-                            std::pair{&english.unmatchable, &notes->unmatchable}}) {
-        to->insert(to->end(), std::make_move_iterator(from->begin()), std::make_move_iterator(from->end()));
+    try {
+        if (!loaded) *errorText = error.English();
+        if (notes == nullptr) return loaded;
+        DatNotes english = said.English();
+        for (auto [from, to] : {std::pair{&english.faults, &notes->faults}, std::pair{&english.everyFault, &notes->everyFault},
+                                std::pair{&english.unmatchable, &notes->unmatchable}}) {
+            to->insert(to->end(), std::make_move_iterator(from->begin()), std::make_move_iterator(from->end()));
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory for the words alone: the DAT is read or not as the
+        // load said.
+        if (!loaded) *errorText = "not read: out of memory";
     }
     return loaded;
 }
@@ -470,7 +702,9 @@ bool ParseDat(const std::string& text, const std::string& name, DatIndex& index,
               DatNotes* notes) {
     Phrase why;
     DatSaid said;
-    return InEnglish(ParseDatText(text, name, index, &why, &said, true), why, said, error, notes);
+    const bool loaded =
+        RefusedOutOfMemory(name, &why, [&] { return ParseDatText(text, name, index, &why, &said, true); });
+    return InEnglish(loaded, why, said, error, notes);
 }
 
 bool LoadDat(const std::string& path, DatIndex& index, Phrase* error, DatSaid* said) {

@@ -1,6 +1,7 @@
 // Lists of known good dumps (DAT files): each game's roms with their size,
-// CRC-32 and, where given, SHA-1. Two formats are in use: Logiqx XML and the
-// clrmamepro text format.
+// CRC-32 and, where given, SHA-1 and MD5. Four formats are read: Logiqx XML
+// (and MAME's <mame> lists), MAME's software lists, the clrmamepro text
+// format and SMDB hash lists.
 #pragma once
 
 #include <array>
@@ -140,10 +141,30 @@ public:
     // Whether any DAT of `source` was left out as one already taken.
     bool LeftOutAny(std::string_view source) const;
 
+    // How far the index reaches, and the index taken back to that: the DATs
+    // added since then removed (a file of several DATs read out of memory
+    // half way). Sorted again if it was.
+    struct Extent {
+        std::size_t roms, dats, leftOut, byCrc, withoutCrc, serials, bySerial, setNames, chipGames;
+    };
+    Extent Now() const;
+    void RollBack(const Extent& extent);
+
 private:
     bool Take(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
               std::shared_ptr<const StringPool> pool, std::vector<ChipGame> chipGames, bool sortNow,
               std::vector<std::pair<std::uint32_t, std::string_view>> setNames);
+    // Adds a DAT not yet in the index; out of memory, it throws and leaves
+    // part of it behind, which RollBack() takes back.
+    void AppendDat(DatInfo info, std::vector<DatRom> roms, std::vector<std::pair<std::uint32_t, std::string_view>> serials,
+                   std::shared_ptr<const StringPool> pool, std::vector<ChipGame> chipGames,
+                   std::vector<std::pair<std::uint32_t, std::string_view>> setNames);
+    // What tells one DAT's roms from another's, whatever their order: each
+    // rom's size and CRC-32 (its SHA-1 or MD5 where it has no CRC-32).
+    static std::uint64_t Fingerprint(const std::vector<DatRom>& roms);
+    // Whether `roms` are those of `dat` again, no SHA-1 or MD5 that both
+    // give differing; if so, `dat` takes the digests only `roms` give.
+    bool SameDat(std::size_t dat, const std::vector<DatRom>& roms);
 
     std::vector<DatRom> roms_;
     std::vector<DatInfo> dats_;
@@ -162,6 +183,10 @@ private:
     std::set<std::uint64_t> sizes_;
 };
 
+// The most serials one rom gives that are looked up ("T-12345, T-12345-50,
+// ..."): a list of millions costs no more than a few.
+inline constexpr std::size_t kMostSerialsOfARom = 16;
+
 // A product code as it is shown: without spaces, upper case.
 std::string NormalSerial(std::string_view code);
 // A product code as serials are compared: normal, and without its "-NN"
@@ -170,11 +195,14 @@ std::string SerialKey(std::string_view code);
 
 // True for the names of DAT files: .dat and .xml (any letter case).
 bool IsDatName(std::string_view name);
-// The DAT files of a folder (regular files with those names), in byte order
-// of their names; none when the folder cannot be read. Fixdats Tavrel wrote
-// there are passed over (and named in `fixdats`): the games a collection
-// lacks are no DAT to verify it by.
-std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::string>* fixdats = nullptr);
+// The DAT files of a folder (regular files with those names, and .txt files
+// that are SMDB hash lists by their content), in byte order of their names;
+// none when the folder cannot be read. Fixdats Tavrel wrote there are passed
+// over (and named in `fixdats`): the games a collection lacks are no DAT to
+// verify it by. A .dat or .xml that is no file to read (a FIFO, a device, a
+// link to nothing or one that loops) is named in `passedOver`, with why.
+std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::string>* fixdats = nullptr,
+                                    std::vector<std::pair<std::string, std::string>>* passedOver = nullptr);
 // True for a fixdat that Tavrel wrote: its header says so.
 bool IsTavrelFixdat(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "collections/dat_reading.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tavrel {
@@ -32,9 +33,35 @@ bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes) {
     return true;
 }
 
+bool ParseCNumber(std::string_view text, std::uint64_t* value) {
+    unsigned base = 10;
+    std::size_t most = 19;  // digits that cannot overflow 64 bits
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+        most = 16;
+    } else if (text.size() > 1 && text[0] == '0') {
+        text.remove_prefix(1);
+        base = 8;
+        most = 21;
+    }
+    if (text.empty() || text.size() > most) return false;
+    std::uint64_t number = 0;
+    for (char c : text) {
+        const unsigned digit = kHexValue[static_cast<unsigned char>(c)];
+        if (digit >= base) return false;
+        number = number * base + digit;
+    }
+    *value = number;
+    return true;
+}
+
 namespace {
 
+// A rom's size: decimal, or hexadecimal after "0x". A leading 0 is no sign
+// of octal here: Logiqx and clrmamepro DATs write decimal.
 bool ParseSize(std::string_view text, std::uint64_t* size) {
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return ParseCNumber(text, size);
     if (text.empty() || text.size() > 19) return false;
     std::uint64_t value = 0;
     for (char c : text) {
@@ -73,6 +100,20 @@ bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1,
         rom->sha1 = value;
     }
     return true;
+}
+
+void ParsedDat::AddFault(std::string reason, Phrase line, bool blocking) {
+    auto group = std::find_if(faults.begin(), faults.end(),
+                              [&](const FaultGroup& g) { return g.reason == reason && g.blocking == blocking; });
+    if (group == faults.end() && faults.size() < kMostFaultReasons) {
+        group = faults.insert(faults.end(), FaultGroup{std::move(reason), blocking, 0, {}});
+    } else if (group == faults.end()) {
+        group = faults.end() - 1;
+    }
+    ++group->count;
+    // The reason is only told apart from others: its start does that.
+    if (group->reason.size() > 256) group->reason.resize(256);
+    if (group->lines.size() < kFaultLinesKept) group->lines.push_back(std::move(line));
 }
 
 std::string Where(const std::string& name, std::size_t line) { return name + ":" + std::to_string(line) + ": "; }

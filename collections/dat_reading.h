@@ -16,7 +16,11 @@ namespace tavrel {
 
 // Reads `bytes` bytes written as hexadecimal digits ("0x" allowed before).
 bool ParseHex(std::string_view text, std::uint8_t* out, std::size_t bytes);
-// Fills a rom's numbers from its size, crc and sha1 texts; false with a
+// A number as C writes it, as MAME reads a software list's offsets and
+// sizes: hexadecimal after "0x", octal after a leading 0, else decimal.
+bool ParseCNumber(std::string_view text, std::uint64_t* value);
+// Fills a rom's numbers from its size (decimal, or hexadecimal after
+// "0x"), crc and sha1 texts; false with a
 // reason when one is bad, or the size is missing without both a crc and a
 // sha1 to match it by. No crc is a rom without one (hasCrc false); no size
 // with both, a rom of any size (sizeKnown false).
@@ -43,17 +47,25 @@ struct ParsedDat {
     StringPool pool;
     DatInfo info;
     std::size_t gamesSeen = 0;  // every game, taken or not
-    struct Fault {
-        std::string reason;  // what kind of fault: "bad crc", "rom without a size"
-        Phrase line;         // "FILE:LINE: bad crc "123" (game "A" left out)"
+    // The games left out, by reason: how many, and the first few of them
+    // as lines ("FILE:LINE: bad crc "123" (game "A" left out)"). A list of
+    // millions of faulty lines costs no more than one of a few.
+    struct FaultGroup {
+        std::string reason;    // what kind of fault: "bad crc", "rom without a size"
         bool blocking = true;  // a fault of the DAT; not so a game that cannot be matched
+        std::size_t count = 0;
+        std::vector<Phrase> lines;  // the first kFaultLinesKept
     };
-    std::vector<Fault> faults;
+    std::vector<FaultGroup> faults;  // in the order each reason was first met
+    void AddFault(std::string reason, Phrase line, bool blocking = true);
     // The games of a software list matched as boards of chips (roms by
     // index into `roms`).
     std::vector<ChipGame> chipGames;
     // The short names of a software list's games: (first rom, name).
     std::vector<std::pair<std::uint32_t, std::string_view>> setNames;
+    // The short name of a software list ("megadriv"): each list of a file
+    // of several is a DAT of its own, named "FILE#megadriv".
+    std::string listName;
 };
 
 // A rom's fields as the DAT writes them, and the line it starts on.
@@ -64,6 +76,11 @@ struct RomFields {
     bool nodump = false;  // never dumped, whatever its crc says
     std::string_view serial;
 };
+
+// The games left out named for each reason of a DAT (the rest counted), and
+// the most reasons told apart: past them a game is counted with the last.
+inline constexpr std::size_t kFaultLinesKept = 1000;
+inline constexpr std::size_t kMostFaultReasons = 64;
 
 // The most roms one game may have: a game of more is left out (the largest
 // machines have a few thousand), so that memory stays bounded.
@@ -76,9 +93,9 @@ inline constexpr std::size_t kMostRomsInAGame = 65536;
 inline void LeaveGameOut(const std::string& file, std::string_view game, std::size_t line, const Phrase& reason,
                          ParsedDat* dat) {
     const std::string kind = reason.English();
-    dat->faults.push_back({kind.substr(0, kind.find(" \"")),
-                           Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1%2 (game \"%3\" left out)"),
-                                      {Where(file, line), reason, std::string(game)})});
+    dat->AddFault(kind.substr(0, kind.find(" \"")),
+                  Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1%2 (game \"%3\" left out)"),
+                             {Where(file, line), reason, std::string(game)}));
     ++dat->info.faultyGames;
 }
 
@@ -130,7 +147,10 @@ inline void TakeGame(const std::string& file, std::string_view game, std::string
 // The readers of each format, into `dat`; false with `error` ("FILE:LINE:
 // reason") when the text cannot be read as a DAT of that format at all.
 // Both take UTF-8 text.
-bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error);
+// The XML reader gives a file of several software lists (<softwarelists>)
+// as one DAT for each, in `lists` (where `lists` is not null).
+bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error,
+                 std::vector<ParsedDat>* lists = nullptr);
 bool ParseClrMameProDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error);
 bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error);
 // True when the text's first line is a line of an SMDB hash list.

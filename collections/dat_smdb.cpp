@@ -26,17 +26,16 @@ std::vector<std::string_view> Fields(std::string_view line) {
     }
 }
 
-// The text's lines, without their ends ("\n" or "\r\n").
+// The text's lines, without their ends ("\n", "\r\n", or "\r" alone as
+// old Mac editors end them).
 template <typename Each>
 void ForEachLine(std::string_view text, const Each& each) {
     std::size_t number = 0;
     for (std::size_t from = 0; from < text.size();) {
-        std::size_t end = text.find('\n', from);
+        std::size_t end = text.find_first_of("\r\n", from);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(from, end - from);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        each(line, ++number);
-        from = end + 1;
+        each(text.substr(from, end - from), ++number);
+        from = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
     }
 }
 
@@ -45,8 +44,7 @@ void ForEachLine(std::string_view text, const Each& each) {
 bool LooksLikeSmdb(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return false;
-    std::string_view line = text.substr(first, text.find('\n', first) - first);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view line = text.substr(first, text.find_first_of("\r\n", first) - first);
     const std::vector<std::string_view> fields = Fields(line);
     return fields.size() >= 5 && AllHex(fields[0], 64);
 }
@@ -68,11 +66,10 @@ bool ParseSmdbDat(const std::string& text, const std::string& name, ParsedDat* d
             // Not a line of the format: told as a game left out.
             ++dat->gamesSeen;
             ++dat->info.faultyGames;
-            dat->faults.push_back(
-                {"not a line of an SMDB list",
-                 At(name, number, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not a line of an SMDB list "
-                                                                             "(\"sha256<TAB>path<TAB>sha1<TAB>md5<TAB>"
-                                                                             "crc32[<TAB>size]\"; left out)")))});
+            dat->AddFault("not a line of an SMDB list",
+                          At(name, number, Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "not a line of an SMDB list "
+                                                                                      "(\"sha256<TAB>path<TAB>sha1<TAB>md5<TAB>"
+                                                                                      "crc32[<TAB>size]\"; left out)"))));
             return;
         }
         rom.sha1 = parts[2];

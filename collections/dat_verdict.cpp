@@ -1,6 +1,7 @@
 #include "collections/dat_verdict.h"
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -213,14 +214,15 @@ const DatRom* MatchBoards(const ReadOnlyFile& file, int layout, const DatIndex& 
         std::optional<Sha1> sha1;
         std::optional<Md5> md5;
     };
-    std::vector<Chip> chips;
+    // Looked up by place: a board of many thousands of chips costs each
+    // chip once.
+    std::map<std::tuple<std::uint64_t, std::uint64_t, ChipPlace::Kind>, Chip> chips;
     std::vector<unsigned char> bytes;
     const auto chipAt = [&](const ChipPlace& place) -> Chip& {
-        for (Chip& chip : chips) {
-            if (chip.place == place) return chip;
-        }
+        const auto [it, added] = chips.try_emplace({place.offset, place.size, place.kind});
+        Chip& chip = it->second;
+        if (!added) return chip;
         ChipBytes(image.data(), place, &bytes);
-        Chip& chip = chips.emplace_back();
         chip.place = place;
         chip.crc32 = ~Crc32Update(bytes.data(), static_cast<std::int64_t>(bytes.size()), 0xFFFFFFFFu);
         return chip;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "collections/dat_reading.h"
 
@@ -39,9 +40,16 @@ std::string_view View(const xmlChar* text) { return text == nullptr ? std::strin
 // has not yet read.
 constexpr std::size_t kPiece = 1 << 20;
 
+// The deepest elements may be nested, as libxml2 bounds them by default.
+constexpr int kDeepest = 256;
+// Attribute defaults of a document type: the longest one, and all of them.
+constexpr std::size_t kLongestDefault = 1024;
+constexpr std::size_t kMostDefaults = 64 << 10;
+
 class XmlDatReader {
 public:
-    XmlDatReader(const std::string& name, ParsedDat* dat) : name_(name), dat_(dat) {
+    XmlDatReader(const std::string& name, ParsedDat* dat, std::vector<ParsedDat>* lists)
+        : name_(name), dat_(dat), lists_(lists) {
         std::memset(&sax_, 0, sizeof sax_);
         sax_.initialized = XML_SAX2_MAGIC;
         sax_.startElementNs = &XmlDatReader::OnStart;
@@ -49,6 +57,7 @@ public:
         sax_.characters = &XmlDatReader::OnText;
         sax_.cdataBlock = &XmlDatReader::OnText;
         sax_.entityDecl = &XmlDatReader::OnEntityDeclaration;
+        sax_.attributeDecl = &XmlDatReader::OnAttributeDeclaration;
         sax_.serror = &XmlDatReader::OnError;
     }
     XmlDatReader(const XmlDatReader&) = delete;
@@ -76,8 +85,9 @@ public:
             const bool last = at + count == text.size();
             xmlParseChunk(context_, text.data() + at, static_cast<int>(count), last ? 1 : 0);
             at += count;
-            if (!error_.empty() || last) break;
+            if (!error_.empty() || outOfMemory_ || last) break;
         }
+        if (outOfMemory_) throw std::bad_alloc();
         if (error_.empty() && !sawRoot_) error_ = NotADat(name_);
         if (!error_.empty()) {
             *error = error_;
@@ -89,49 +99,83 @@ public:
 private:
     static void OnStart(void* context, const xmlChar* element, const xmlChar*, const xmlChar*, int, const xmlChar**,
                         int attributes, int, const xmlChar** values) {
-        static_cast<XmlDatReader*>(context)->Start(View(element), attributes, values);
+        Guarded(context, [&](XmlDatReader* reader) { reader->Start(View(element), attributes, values); });
     }
     static void OnEnd(void* context, const xmlChar* element, const xmlChar*, const xmlChar*) {
-        static_cast<XmlDatReader*>(context)->End(View(element));
+        Guarded(context, [&](XmlDatReader* reader) { reader->End(View(element)); });
     }
     static void OnText(void* context, const xmlChar* text, int length) {
-        auto* reader = static_cast<XmlDatReader*>(context);
-        if (reader->collecting_ == reader->depth_) {
-            reader->collected_.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
-        }
+        Guarded(context, [&](XmlDatReader* reader) {
+            if (reader->collecting_ == reader->depth_) {
+                reader->collected_.append(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
+            }
+        });
     }
     static void OnEntityDeclaration(void* context, const xmlChar* entity, int, const xmlChar*, const xmlChar*, xmlChar*) {
-        static_cast<XmlDatReader*>(context)->Fail(
-            Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the document type declares the entity \"%1\"; DATs with entities "
-                                                       "are not read"),
-                       {std::string(View(entity))}));
+        Guarded(context, [&](XmlDatReader* reader) {
+            reader->Fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the document type declares the entity \"%1\"; DATs "
+                                                                    "with entities are not read"),
+                                    {std::string(View(entity))}));
+        });
     }
+    // The parser gives a default from the document type to every element
+    // that lacks the attribute: a long one, or many, would be kept for
+    // every rom. MAME's own lists declare a few short ones ("good", "no").
+    static void OnAttributeDeclaration(void* context, const xmlChar*, const xmlChar* attribute, int, int,
+                                       const xmlChar* value, xmlEnumerationPtr values) {
+        if (values != nullptr) xmlFreeEnumeration(values);
+        Guarded(context, [&](XmlDatReader* reader) {
+            const std::size_t length = View(value).size();
+            reader->defaults_ += length;
+            if (length <= kLongestDefault && reader->defaults_ <= kMostDefaults) return;
+            reader->Fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the document type gives the attribute \"%1\" a default "
+                                                                    "of %2 bytes; DATs with defaults of more than %3 bytes, "
+                                                                    "or %4 in all, are not read"),
+                                    {std::string(View(attribute)).substr(0, 64), std::to_string(length),
+                                     std::to_string(kLongestDefault), std::to_string(kMostDefaults)}));
+        });
+    }
+
     // The parser's faults and warnings: a fault refuses the text; so does
     // an entity it does not know (it would otherwise stand in a name as
     // "&x;").
     static void OnError(void* context, xmlErrorPtr fault) {
         if (fault == nullptr) return;
-        auto* reader = static_cast<XmlDatReader*>(context);
+        Guarded(context, [&](XmlDatReader* reader) { reader->Error(fault); });
+    }
+    void Error(xmlErrorPtr fault) {
         if (fault->level < XML_ERR_ERROR && fault->code != XML_WAR_UNDECLARED_ENTITY) return;
         std::string message = fault->message != nullptr ? fault->message : "not well-formed";
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        if (reader->error_.empty() && fault->code == XML_ERR_DOCUMENT_EMPTY) {
-            reader->error_ = NotADat(reader->name_);
-        } else if (reader->error_.empty() && fault->code == XML_ERR_DOCUMENT_END && reader->depth_ > 0) {
+        if (error_.empty() && fault->code == XML_ERR_DOCUMENT_EMPTY) {
+            error_ = NotADat(name_);
+        } else if (error_.empty() && fault->code == XML_ERR_DOCUMENT_END && depth_ > 0) {
             // The parser says "extra content" of a text that ends early.
-            reader->error_ = At(reader->name_, reader->Line(),
-                                Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the text ends inside <%1>, which is not closed "
-                                                                           "(not well-formed XML)"),
-                                           {reader->root_}));
-        } else if (reader->error_.empty()) {
+            error_ = At(name_, Line(),
+                        Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "the text ends inside <%1>, which is not closed "
+                                                                   "(not well-formed XML)"),
+                                   {root_}));
+        } else if (error_.empty()) {
             // libxml2's own message, in its words.
-            reader->error_ = At(reader->name_, static_cast<std::size_t>(std::max(fault->line, 1)),
-                                fault->code == XML_WAR_UNDECLARED_ENTITY
-                                    ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 (no entity is read from outside a DAT)"),
-                                                 {message})
-                                    : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 (not well-formed XML)"), {message}));
+            error_ = At(name_, static_cast<std::size_t>(std::max(fault->line, 1)),
+                        fault->code == XML_WAR_UNDECLARED_ENTITY
+                            ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 (no entity is read from outside a DAT)"), {message})
+                            : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1 (not well-formed XML)"), {message}));
         }
-        xmlStopParser(reader->context_);
+        xmlStopParser(context_);
+    }
+
+    // libxml2 is C: nothing may be thrown through it. Out of memory in a
+    // callback stops the parser, and Read() throws once it is out.
+    template <typename Body>
+    static void Guarded(void* context, const Body& body) {
+        auto* reader = static_cast<XmlDatReader*>(context);
+        try {
+            body(reader);
+        } catch (const std::bad_alloc&) {
+            reader->outOfMemory_ = true;
+            xmlStopParser(reader->context_);
+        }
     }
 
     // Stops the reader with `reason` at the line it is on.
@@ -162,9 +206,15 @@ private:
     }
 
     void Start(std::string_view tag, int attributes, const xmlChar** values) {
-        ++depth_;
+        if (++depth_ > kDeepest) {
+            return Fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "elements nested more than %1 deep"),
+                                   {std::to_string(kDeepest)}));
+        }
         if (depth_ == 1) return StartRoot(tag, attributes, values);
-        if (software_ && depth_ == 2 && tag == "softwarelist") return NameList(attributes, values);
+        if (software_ && depth_ == 2 && tag == "softwarelist") {
+            dat_->listName = Attribute(attributes, values, "name");
+            return NameList(attributes, values);
+        }
         if (depth_ == gameDepth_) {
             inHeader_ = !software_ && tag == "header";
             inGame_ = software_ ? tag == "software" : IsGameElement(tag);
@@ -174,6 +224,7 @@ private:
                 gameLine_ = Line();
                 roms_ = 0;
                 places_.clear();
+                sizeless_ = false;
                 romAreas_ = 0;
                 cannotMatch_ = {};
             }
@@ -209,13 +260,11 @@ private:
     }
 
     // A software list is named by its description ("Sega Mega Drive /
-    // Genesis cartridges"), several by theirs joined.
+    // Genesis cartridges").
     void NameList(int attributes, const xmlChar** values) {
         std::string_view named = Attribute(attributes, values, "description");
         if (named.empty()) named = Attribute(attributes, values, "name");
-        if (named.empty()) return;
-        if (!dat_->info.name.empty()) dat_->info.name += ", ";
-        dat_->info.name += named;
+        dat_->info.name = named;
     }
 
     // Inside a <software>: its description, its serial, and the chips of
@@ -231,29 +280,36 @@ private:
             inRomArea_ = Attribute(attributes, values, "name") == "rom";
             if (!inRomArea_) return;
             if (++romAreas_ > 1) CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "more than one ROM area")));
-            wordsBigEndian_ = Attribute(attributes, values, "width") == "16" &&
-                              Attribute(attributes, values, "endianness") == "big";
+            // An area of bytes (MAME's default width, 8) or of big-endian
+            // 16-bit words holds the image in the order the console reads it;
+            // load flags place each chip's bytes in it the same way in both.
+            const std::string_view width = Attribute(attributes, values, "width");
+            bytesInOrder_ = width.empty() || width == "8" ||
+                            (width == "16" && Attribute(attributes, values, "endianness") == "big");
             return;
         }
         if (below != 3 || !inRomArea_ || tag != "rom") return;
         const std::string_view flag = Attribute(attributes, values, "loadflag");
         ChipPlace place;
         place.kind = ChipPlace::Kind::kBytes;
-        if (flag.empty() || (flag == "load16_word" && wordsBigEndian_)) {
-        } else if (flag == "load16_word_swap" && wordsBigEndian_) {
+        if (flag.empty() || (flag == "load16_word" && bytesInOrder_)) {
+        } else if (flag == "load16_word_swap" && bytesInOrder_) {
             place.kind = ChipPlace::Kind::kSwappedWords;
-        } else if (flag == "load16_byte" && wordsBigEndian_) {
+        } else if (flag == "load16_byte" && bytesInOrder_) {
             place.kind = ChipPlace::Kind::kEveryOtherByte;
         } else {
             return CannotMatch(
-                wordsBigEndian_
+                bytesInOrder_
                     ? Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip loaded with \"%1\""), {std::string(flag)})
                     : Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip loaded with \"%1\" in an area not of big-endian "
                                                                  "16-bit words"),
                                  {std::string(flag)}));
         }
-        if (!ParseNumber(Attribute(attributes, values, "offset"), &place.offset)) {
-            return CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip without an offset")));
+        // MAME reads a chip without an offset as one at offset 0.
+        const std::string_view offset = Attribute(attributes, values, "offset");
+        if (!offset.empty() && !ParseCNumber(offset, &place.offset)) {
+            return CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip at the offset \"%1\", which is no number"),
+                                          {std::string(offset)}));
         }
         KeepRom(attributes, values);
         if (roms_ > kMostRomsInAGame) return;
@@ -261,29 +317,14 @@ private:
         if (rom.nodump || (rom.crc.empty() && rom.sha1.empty() && rom.md5.empty())) {
             return CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip never dumped")));
         }
-        // Sizes are decimal, or hexadecimal after "0x"; a fault in one is
-        // told when the game is taken.
-        if (rom.size.starts_with("0x") || rom.size.starts_with("0X")) {
-            if (ParseNumber(rom.size, &place.size)) rom.size = std::to_string(place.size);
-        } else if (!rom.size.empty() && rom.size.size() < 16 &&
-                   rom.size.find_first_not_of("0123456789") == std::string::npos) {
-            place.size = std::stoull(rom.size);
+        // Sizes are numbers as C writes them, as MAME reads them; a fault
+        // in one is told when the game is taken.
+        if (rom.size.empty()) {
+            sizeless_ = true;
+        } else if (ParseCNumber(rom.size, &place.size)) {
+            rom.size = std::to_string(place.size);
         }
         places_.push_back(place);
-    }
-
-    // A hexadecimal offset, as software lists write them ("0x200000", "000000").
-    static bool ParseNumber(std::string_view text, std::uint64_t* value) {
-        if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-        if (text.empty() || text.size() > 16) return false;
-        std::uint64_t number = 0;
-        for (char c : text) {
-            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-            if (digit < 0) return false;
-            number = number << 4 | static_cast<std::uint64_t>(digit);
-        }
-        *value = number;
-        return true;
     }
 
     void CannotMatch(Phrase reason) {
@@ -316,6 +357,11 @@ private:
             collecting_ = 0;
         }
         if (software_ && tag == "dataarea") inRomArea_ = false;
+        // Each list of several is a DAT of its own, by its own name.
+        if (software_ && depth_ == 2 && tag == "softwarelist" && lists_ != nullptr) {
+            lists_->push_back(std::move(*dat_));
+            *dat_ = ParsedDat{};
+        }
         if (depth_ == gameDepth_ && inGame_) {
             if (software_) {
                 TakeSoftware();
@@ -354,7 +400,9 @@ private:
         std::uint64_t size = 0;
         Phrase why;
         const bool oneRom = places_.size() == 1 && places_[0].offset == 0 && places_[0].kind == ChipPlace::Kind::kBytes;
-        // A chip without a size is a fault of the DAT, told as any other.
+        // A chip of a board without a size leaves the board's size unknown;
+        // one of a bad size is a fault of the DAT, told as any other.
+        if (!oneRom && sizeless_) CannotMatch(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "a chip without a size")));
         const bool sized = std::none_of(places_.begin(), places_.end(), [](const ChipPlace& p) { return p.size == 0; });
         if (cannotMatch_.empty() && sized && !places_.empty() && !oneRom && !ImageOfChips(places_, &size, &why)) {
             cannotMatch_ = why;
@@ -362,12 +410,12 @@ private:
         if (!cannotMatch_.empty()) {
             ++dat_->gamesSeen;
             ++dat_->info.unmatchableGames;
-            dat_->faults.push_back(
-                {cannotMatch_.English(),
-                 At(name_, gameLine_,
-                    Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "software \"%1\" (%2) cannot be matched: %3 (game left out)"),
-                               {gameName_, game, cannotMatch_})),
-                 false});
+            dat_->AddFault(cannotMatch_.English(),
+                           At(name_, gameLine_,
+                              Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "software \"%1\" (%2) cannot be matched: %3 "
+                                                                         "(game left out)"),
+                                         {gameName_, game, cannotMatch_})),
+                           false);
             return;
         }
         const std::size_t first = dat_->roms.size();
@@ -386,10 +434,13 @@ private:
 
     const std::string& name_;
     ParsedDat* dat_;
+    std::vector<ParsedDat>* lists_;  // each <softwarelist> of a <softwarelists>
     xmlSAXHandler sax_;
     xmlParserCtxtPtr context_ = nullptr;
     Phrase error_;
     int depth_ = 0;
+    std::size_t defaults_ = 0;  // bytes of attribute defaults declared
+    bool outOfMemory_ = false;
     int collecting_ = 0;  // the depth of the element whose text is collected, 0 for none
     std::string collected_;
     bool sawRoot_ = false;
@@ -406,7 +457,8 @@ private:
     std::vector<ChipPlace> places_;
     int romAreas_ = 0;
     bool inRomArea_ = false;
-    bool wordsBigEndian_ = false;
+    bool bytesInOrder_ = false;
+    bool sizeless_ = false;  // a chip without a size
     Phrase cannotMatch_;
     std::vector<KeptRom> kept_;  // the game's roms are its first `roms_`
     std::size_t roms_ = 0;
@@ -415,12 +467,13 @@ private:
 
 }  // namespace
 
-bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error) {
+bool ParseXmlDat(const std::string& text, const std::string& name, ParsedDat* dat, Phrase* error,
+                 std::vector<ParsedDat>* lists) {
     // libxml2 sets itself up once, before any thread parses: the window
     // reads DATs on a thread of its own.
     static std::once_flag setUp;
     std::call_once(setUp, [] { xmlInitParser(); });
-    XmlDatReader reader(name, dat);
+    XmlDatReader reader(name, dat, lists);
     return reader.Read(text, error);
 }
 

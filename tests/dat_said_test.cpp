@@ -77,6 +77,28 @@ TEST(DatSaid, EveryReasonIsSaidInJapanese) {
          "not a line of an SMDB list"},
         {"latin.xml", Text("<?xml version=\"1.0\" encoding=\"X-NO-SUCH\"?>\n<datafile/>\n"), "is not supported"},
         {"software.xml", Text(software), "software \"gap\" (Gap) cannot be matched: bytes that no chip fills"},
+        {"chips.xml",
+         Text("<softwarelist name=\"md\"><software name=\"s\"><description>S</description><part name=\"c\" "
+              "interface=\"x\"><dataarea name=\"rom\" size=\"32\"><rom name=\"a\" crc=\"12345678\" sha1=\"" +
+              std::string(40, '1') + "\"/><rom name=\"b\" crc=\"12345679\" sha1=\"" + std::string(40, '2') +
+              "\" offset=\"16\"/></dataarea></part></software><software name=\"t\"><description>T</description>"
+              "<part name=\"c\" interface=\"x\"><dataarea name=\"rom\" size=\"32\"><rom name=\"a\" size=\"16\" "
+              "crc=\"12345678\" offset=\"0y\"/></dataarea></part></software>"
+              "<software name=\"g\"><description>G</description><part name=\"c\" interface=\"x\"><dataarea "
+              "name=\"rom\" size=\"16\"><rom name=\"g\" size=\"16\" crc=\"12345670\"/></dataarea></part></software>"
+              "</softwarelist>\n"),
+         "a chip without a size"},
+        {"nested.xml", Text([] {
+             std::string xml = "<datafile>";
+             for (int i = 0; i < 300; ++i) xml += "<x>";
+             return xml;
+         }()),
+         "elements nested more than 256 deep"},
+        {"default.xml",
+         Text("<?xml version=\"1.0\"?>\n<!DOCTYPE datafile [<!ATTLIST rom name CDATA \"" + std::string(2000, 'n') +
+              "\">]>\n<datafile/>\n"),
+         "a default of 2000 bytes"},
+        {"allbad.xml", Text(Xml(Game("a", "<rom name=\"a\" size=\"16\" crc=\"xyz\"/>"))), "the first left out"},
         {"empty.zip", {}, "no .dat or .xml file in this archive"},
         {"gone.dat", {}, "No such file"},
         {"fifo.dat", {}, "not a regular file"},

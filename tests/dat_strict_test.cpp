@@ -164,9 +164,19 @@ TEST(DatFiles, NothingIsReadAsEmptyWithoutAWord) {
     } refused[] = {
         {"<datafile><header><name>Empty</name></header></datafile>", "d: no game in this DAT"},
         {"clrmamepro ( name \"Empty\" )\n", "d: no game in this DAT"},
+        {"<datafile><game name=\"A\"><rom name=\"a\"/></game><game name=\"B\"/></datafile>",
+         "d: no game has a size and a checksum (2 games read)"},
+        // Every game left out: the first one says why.
         {"<datafile><game name=\"A\"><rom name=\"a\"/></game><game name=\"B\"/>"
          "<game name=\"C\"><rom name=\"c\" size=\"x\" crc=\"00000001\"/></game></datafile>",
-         "d: no game has a size and a checksum (3 games read)"},
+         "d: no game has a size and a checksum (3 games read); the first left out: d:1: bad size \"x\" (game \"C\" left "
+         "out)"},
+        {"clrmamepro ( name \"Forged\" )\ngame ( name \"G\" rom ( name g size 4 crc 1234 ) )\n",
+         "d: no game has a size and a checksum (1 game read); the first left out: d:2: bad crc \"1234\" (game \"G\" left "
+         "out)"},
+        {"clrmamepro ( name \"Hex\" )\ngame ( name \"G\" rom ( name g size 0x1G crc 00000001 ) )\n",
+         "d: no game has a size and a checksum (1 game read); the first left out: d:2: bad size \"0x1G\" (game \"G\" "
+         "left out)"},
     };
     for (const auto& c : refused) {
         DatIndex index;
@@ -247,6 +257,135 @@ TEST(DatFiles, NamesakesAndHeadersTellNothingApart) {
     EXPECT_TRUE(index.LeftOutDats().empty());
     EXPECT_EQ(index.DisplayName(0), "one.dat");
     EXPECT_EQ(index.DisplayName(1), "two.dat");
+}
+
+// One DAT is the same DAT by all it gives: two that differ in a SHA-1 or an
+// MD5 of one rom are two DATs, and the image is told the same whichever was
+// given first; a copy that gives less than the other is the same DAT, and
+// what only one gives still holds.
+TEST(DatFiles, TheSameDatByEveryDigest) {
+    const Bytes image = Image(7);
+    const std::string crc = testing::Crc32Hex(image);
+    const std::string sha1 = DigestHex(image, EVP_sha1());
+    const std::string md5 = DigestHex(image, EVP_md5());
+    const auto dat = [&](const std::string& digests) {
+        return "clrmamepro ( name \"Set\" version 1 )\ngame ( name \"G\" rom ( name g size 32768 crc " + crc + " " +
+               digests + " ) )\n";
+    };
+    const std::string forged = std::string(40, 'a');
+    const struct {
+        std::string first, second;
+        std::size_t dats;
+        std::string verdict;
+    } cases[] = {
+        {dat("sha1 " + sha1), dat("sha1 " + forged), 2, "Ok(G)"},
+        {dat("sha1 " + forged), dat("sha1 " + sha1), 2, "Ok(G)"},
+        {dat("md5 " + md5), dat("md5 " + std::string(32, 'b')), 2, "Ok(G)"},
+        {dat("md5 " + std::string(32, 'b')), dat("md5 " + md5), 2, "Ok(G)"},
+        // The same DAT, one copy without the strong digests.
+        {dat(""), dat("sha1 " + forged), 1, "Unknown"},
+        {dat("sha1 " + forged), dat(""), 1, "Unknown"},
+        {dat(""), dat("sha1 " + sha1 + " md5 " + md5), 1, "Ok(G)"},
+    };
+    TempDir dir;
+    const std::string path = dir.Write("g.bin", image);
+    for (const auto& c : cases) {
+        DatIndex index;
+        std::string error;
+        ASSERT_TRUE(ParseDat(c.first, "first.dat", index, &error)) << error;
+        ASSERT_TRUE(ParseDat(c.second, "second.dat", index, &error)) << error;
+        EXPECT_EQ(index.Dats().size(), c.dats) << c.first << c.second;
+        EXPECT_EQ(index.LeftOutDats().size(), 2 - c.dats);
+        EXPECT_EQ(VerifyAgainstDats(ReadOnlyFile(path.c_str()), kLayoutBinNoHeader, index).text, c.verdict)
+            << c.first << c.second;
+    }
+}
+
+// Hostile lists cost what their size does, whatever their content: games
+// left out are counted past the first thousand of each reason, nesting
+// and document-type defaults are bounded, a clrmamepro block keeps only
+// what a rom is read by, a rom's serials past the sixteenth are not looked
+// up.
+TEST(DatFiles, HostileListsAreBounded) {
+    SetDiagnosticStream(nullptr);
+    {
+        std::string smdb = std::string(64, 'a') + "\tmac.bin\t" + std::string(40, '3') + "\t" + std::string(32, '4') +
+                           "\t00000002\t4\r";
+        for (int i = 0; i < 3000; ++i) smdb += std::string(64, 'a') + "\tjunk\n";
+        smdb += std::string(64, 'a') + "\tgood.bin\t" + std::string(40, '1') + "\t" + std::string(32, '2') + "\t00000001\t4\r";
+        DatIndex index;
+        std::string error;
+        DatNotes notes;
+        ASSERT_TRUE(ParseDat(smdb, "junk.txt", index, &error, &notes)) << error;
+        // Lines ended by a carriage return alone are lines.
+        EXPECT_EQ(GameNames(index), (std::vector<std::string>{"mac", "good"}));
+        EXPECT_EQ(index.Dats()[0].faultyGames, 3000u);
+        ASSERT_EQ(notes.faults.size(), 1u);
+        EXPECT_TRUE(notes.faults[0].ends_with("and 2999 more games left out for the same reason")) << notes.faults[0];
+        ASSERT_EQ(notes.everyFault.size(), 1000u);
+        EXPECT_TRUE(notes.everyFault[998].starts_with("junk.txt:1000: not a line")) << notes.everyFault[998];
+        EXPECT_TRUE(notes.everyFault[999].starts_with("junk.txt:1001: not a line")) << notes.everyFault[999];
+        EXPECT_TRUE(notes.everyFault[999].ends_with("and 2000 more games left out for the same reason"));
+    }
+    const auto nested = [](int depth) {
+        std::string xml = "<datafile>" + Game("A", 1) + "<game name=\"B\">";
+        for (int i = 0; i < depth - 2; ++i) xml += "<x>";
+        for (int i = 0; i < depth - 2; ++i) xml += "</x>";
+        return xml + "</game></datafile>";
+    };
+    const std::string mameDtd = "<?xml version=\"1.0\"?>\n<!DOCTYPE mame [\n<!ELEMENT mame (machine+)>\n"
+                                "<!ATTLIST mame build CDATA #IMPLIED>\n<!ATTLIST machine isbios (yes|no) \"no\">\n"
+                                "<!ATTLIST rom status (baddump|nodump|good) \"good\">\n<!ATTLIST rom optional (yes|no) "
+                                "\"no\">\n]>\n<mame build=\"0.280\">\n<machine name=\"m\"><rom name=\"r\" size=\"4\" "
+                                "crc=\"00000001\"/></machine>\n</mame>\n";
+    const std::string longDefault = "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile [\n<!ATTLIST rom name CDATA \"" +
+                                    std::string(2000, 'n') + "\">\n]>\n<datafile>" + Game("A", 1) + "</datafile>\n";
+    std::string manyDefaults = "<?xml version=\"1.0\"?>\n<!DOCTYPE datafile [\n";
+    for (int i = 0; i < 100; ++i) manyDefaults += "<!ATTLIST rom a" + std::to_string(i) + " CDATA \"" + std::string(1000, 'd') + "\">\n";
+    manyDefaults += "]>\n<datafile>" + Game("A", 1) + "</datafile>\n";
+    const struct {
+        std::string text;
+        std::string error;  // "" for read
+    } xml[] = {
+        {nested(256), ""},
+        {nested(257), "d.xml:2: elements nested more than 256 deep"},
+        {nested(100000), "d.xml:2: elements nested more than 256 deep"},
+        {mameDtd, ""},
+        {longDefault, "d.xml:3: the document type gives the attribute \"name\" a default of 2000 bytes; DATs with defaults "
+                      "of more than 1024 bytes, or 65536 in all, are not read"},
+        {manyDefaults, "d.xml:68: the document type gives the attribute \"a65\" a default of 1000 bytes; DATs with "
+                       "defaults of more than 1024 bytes, or 65536 in all, are not read"},
+    };
+    for (const auto& c : xml) {
+        DatIndex index;
+        std::string error;
+        EXPECT_EQ(ParseDat(c.text, "d.xml", index, &error), c.error.empty()) << c.text.substr(0, 200);
+        EXPECT_EQ(error, c.error);
+    }
+    {
+        // A rom's field given twice: the last holds, as before; blocks
+        // that no rom is read by are read and let go.
+        const std::string text = "clrmamepro ( name \"C\" )\ngame ( name \"G\" junk ( a ( b c ) d e ) "
+                                 "rom ( name g size 4 crc 00000009 extra ( x ( y z ) ) CRC 00000001 ) note n )\n";
+        DatIndex index;
+        std::string error;
+        ASSERT_TRUE(ParseDat(text, "c.dat", index, &error)) << error;
+        ASSERT_EQ(index.Size(), 1u);
+        EXPECT_EQ(index.Roms()[0].crc32, 1u);
+        EXPECT_EQ(index.Roms()[0].size, 4u);
+    }
+    {
+        std::string serials;
+        for (int i = 1; i <= 20; ++i) serials += (i > 1 ? ", T-" : "T-") + std::to_string(10000 + i);
+        const std::string text = "<datafile><game name=\"S\"><serial>" + serials +
+                                 "</serial><rom name=\"s\" size=\"4\" crc=\"00000001\"/></game></datafile>";
+        DatIndex index;
+        std::string error;
+        ASSERT_TRUE(ParseDat(text, "s.xml", index, &error)) << error;
+        EXPECT_EQ(index.WithSerial("T-10016").size(), 1u);
+        EXPECT_TRUE(index.WithSerial("T-10017").empty());
+        EXPECT_EQ(index.Serial(index.Roms()[0]), serials);
+    }
 }
 
 // Beyond the CRC-32, the SHA-1 decides where the DAT gives one, the MD5

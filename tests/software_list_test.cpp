@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <openssl/evp.h>
 
 #include "analysis/diagnostics.h"
@@ -162,8 +165,8 @@ TEST(SoftwareLists, ImagesAreMatchedAsTheirBoardsMapThem) {
 }
 
 // Entries whose chips are loaded in ways that cannot be rebuilt are named
-// once for each reason, never matched, and are no fault of the list; the
-// lists of <softwarelists> are read together.
+// once for each reason, never matched, and are no fault of the list; each
+// list of <softwarelists> is a DAT of its own, by its own name.
 TEST(SoftwareLists, WhatCannotBeRebuiltIsToldOnce) {
     SetDiagnosticStream(nullptr);
     const Bytes image = testing::MakeRom(0x8000, {}, 42);
@@ -182,16 +185,21 @@ TEST(SoftwareLists, WhatCannotBeRebuiltIsToldOnce) {
     std::string error;
     DatNotes notes;
     ASSERT_TRUE(ParseDat(list, "lists.xml", index, &error, &notes)) << error;
-    EXPECT_EQ(index.Dats()[0].name, "Mega Drive, 32X");
-    EXPECT_EQ(index.Dats()[0].games, 2u);
+    ASSERT_EQ(index.Dats().size(), 2u);
+    EXPECT_EQ(index.Dats()[0].name, "Mega Drive");
+    EXPECT_EQ(index.Dats()[0].file, "lists.xml#megadriv");
+    EXPECT_EQ(index.Dats()[0].games, 1u);
     EXPECT_EQ(index.Dats()[0].unmatchableGames, 3u);
+    EXPECT_EQ(index.Dats()[1].name, "32X");
+    EXPECT_EQ(index.Dats()[1].file, "lists.xml#32x");
+    EXPECT_EQ(index.Dats()[1].games, 1u);
     EXPECT_TRUE(notes.faults.empty());
     EXPECT_EQ(notes.unmatchable,
               (std::vector<std::string>{
                   "lists.xml:13: software \"cont1\" (Continued One) cannot be matched: a chip loaded with \"continue\" "
                   "(game left out), and 1 more game left out for the same reason",
-                  "lists.xml:33: software \"byte8\" (Byte In Eight) cannot be matched: a chip loaded with \"load16_byte\" "
-                  "in an area not of big-endian 16-bit words (game left out)"}));
+                  "lists.xml:33: software \"byte8\" (Byte In Eight) cannot be matched: an 8-bit chip without the chip "
+                  "beside it (game left out)"}));
 
     // The report tool: told on standard error, exit 0, the good image Ok.
     TempDir dir;
@@ -205,16 +213,136 @@ TEST(SoftwareLists, WhatCannotBeRebuiltIsToldOnce) {
     const ProcessResult missing =
         RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--missing", (dir.path() / "roms").string()});
     EXPECT_EQ(missing.out.find("Good (World)"), std::string::npos) << missing.out;
-    EXPECT_NE(missing.out.find("Mega Drive, 32X\tOther (World) [other]\to.ic1\t32768\t"), std::string::npos)
+    EXPECT_NE(missing.out.find("\n32X\tOther (World) [other]\to.ic1\t32768\t"), std::string::npos)
         << missing.out;
     const ProcessResult have = RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--have", (dir.path() / "roms").string()});
-    EXPECT_NE(have.out.find("Mega Drive, 32X\tGood (World) [good]\tgood.md\n"), std::string::npos) << have.out;
-    // A fixdat names a software by its short name, as MAME keeps its set.
-    const ProcessResult fixdat =
-        RunProcess({TAVREL_REPORT_PATH, "--dat", dat, "--missing", "--format", "xml", (dir.path() / "roms").string()});
-    EXPECT_NE(fixdat.out.find("<game name=\"other\">\n\t\t<description>Other (World)</description>"), std::string::npos)
-        << fixdat.out;
+    EXPECT_NE(have.out.find("\nMega Drive\tGood (World) [good]\tgood.md\n"), std::string::npos) << have.out;
+    // A fixdat for each list, naming a software by its short name, as MAME
+    // keeps its set.
+    const std::string fixdats = dir.MakeFolder("fixdats");
+    const ProcessResult fixdat = RunProcess(
+        {TAVREL_REPORT_PATH, "--dat", dat, "--missing", "--fixdat-dir", fixdats, (dir.path() / "roms").string()});
+    EXPECT_EQ(fixdat.exitCode, 0) << fixdat.err;
+    std::ifstream written(fixdats + "/32X (fixdat).xml");
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("<game name=\"other\">\n\t\t<description>Other (World)</description>"), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(fixdats + "/Mega Drive (fixdat).xml")) << "nothing of it is missing";
 }
 
+
+// Numbers, offsets and areas as MAME reads them: a chip without an offset
+// lies at 0; offsets and sizes in C's forms; an area of MAME's default
+// width takes its chips' load flags as they say; a board whose size is not
+// known is named, never a board of size 0.
+TEST(SoftwareLists, ChipsAsMameReadsThem) {
+    SetDiagnosticStream(nullptr);
+    const Bytes image = testing::MakeRom(0x8000, {}, 44);
+    const std::size_t half = image.size() / 2;
+    const auto rom = [](const std::string& name, const Bytes& chip, const std::string& size, const std::string& rest) {
+        return "<rom name=\"" + name + "\" size=\"" + size + "\" crc=\"" + testing::Crc32Hex(chip) + "\" " + rest + "/>";
+    };
+    const struct {
+        std::string roms;
+        std::string area;
+        std::string verdict;  // "" for a software that is not a game
+        std::string why;      // why not
+    } cases[] = {
+        {rom("a.ic1", image, "32768", ""), "width=\"16\" endianness=\"big\"", "Ok(Chips)", ""},
+        {rom("a.ic1", image, "0x8000", ""), "", "Ok(Chips)", ""},
+        {rom("a.ic1", Part(image, 0, half), "16384", "") + rom("a.ic2", Part(image, half, half), "040000", "offset=\"0x4000\""),
+         "width=\"16\" endianness=\"big\"", "Ok(Chips)", ""},
+        {rom("a.ic1", Part(image, 0, half), "0X4000", "offset=\"00000\"") +
+             rom("a.ic2", Part(image, half, half), "16384", "offset=\"16384\""),
+         "", "Ok(Chips)", ""},
+        // 8-bit chips side by side, in an area of bytes or of words.
+        {rom("u1", Lane(image, 1), "16384", "offset=\"0x000001\" loadflag=\"load16_byte\"") +
+             rom("u2", Lane(image, 0), "16384", "offset=\"0x000000\" loadflag=\"load16_byte\""),
+         "", "Ok(Chips)", ""},
+        {rom("u1", Lane(image, 1), "16384", "offset=\"1\" loadflag=\"load16_byte\"") +
+             rom("u2", Lane(image, 0), "16384", "offset=\"0\" loadflag=\"load16_byte\""),
+         "width=\"8\"", "Ok(Chips)", ""},
+        {rom("a.ic1", Swapped(image), "32768", "loadflag=\"load16_word_swap\""), "", "Ok(Chips)", ""},
+        // Two chips without offsets both lie at 0.
+        {rom("a.ic1", Part(image, 0, half), "16384", "") + rom("a.ic2", Part(image, half, half), "16384", ""),
+         "width=\"16\" endianness=\"big\"", "", "chips that overlap"},
+        {"<rom name=\"a.ic1\" crc=\"" + testing::Crc32Hex(Part(image, 0, half)) + "\" sha1=\"" + std::string(40, '1') +
+             "\"/><rom name=\"a.ic2\" crc=\"" + testing::Crc32Hex(Part(image, half, half)) + "\" sha1=\"" +
+             std::string(40, '2') + "\" offset=\"0x4000\"/>",
+         "width=\"16\" endianness=\"big\"", "", "a chip without a size"},
+        {rom("a.ic1", image, "32768", "offset=\"0x\""), "", "", "a chip at the offset \"0x\", which is no number"},
+        {rom("a.ic1", image, "32768", "offset=\"08\""), "", "", "a chip at the offset \"08\", which is no number"},
+        {rom("u1", Lane(image, 1), "16384", "offset=\"1\" loadflag=\"load16_byte\"") +
+             rom("u2", Lane(image, 0), "16384", "offset=\"0\" loadflag=\"load16_byte\""),
+         "width=\"16\" endianness=\"little\"", "",
+         "a chip loaded with \"load16_byte\" in an area not of big-endian 16-bit words"},
+    };
+    TempDir dir;
+    const std::string path = dir.Write("chips.bin", image);
+    for (const auto& c : cases) {
+        const std::string list = "<softwarelist name=\"megadriv\" description=\"MD\">\n<software name=\"chips\">"
+                                 "<description>Chips</description><part name=\"cart\" interface=\"megadriv_cart\">"
+                                 "<dataarea name=\"rom\" " + c.area + " size=\"32768\">" + c.roms +
+                                 "</dataarea></part></software>\n<software name=\"other\"><description>Other</description>"
+                                 "<part name=\"cart\" interface=\"megadriv_cart\"><dataarea name=\"rom\" size=\"4\">"
+                                 "<rom name=\"o\" size=\"4\" crc=\"00000001\"/></dataarea></part></software>\n"
+                                 "</softwarelist>\n";
+        DatIndex index;
+        std::string error;
+        DatNotes notes;
+        ASSERT_TRUE(ParseDat(list, "md.xml", index, &error, &notes)) << error << c.roms;
+        if (c.verdict.empty()) {
+            EXPECT_EQ(index.Dats()[0].games, 1u) << c.roms;
+            ASSERT_EQ(notes.unmatchable.size(), 1u) << c.roms;
+            EXPECT_EQ(notes.unmatchable[0], "md.xml:2: software \"chips\" (Chips) cannot be matched: " + c.why +
+                                                " (game left out)");
+            continue;
+        }
+        EXPECT_TRUE(notes.unmatchable.empty()) << c.roms << notes.unmatchable[0];
+        EXPECT_EQ(index.Dats()[0].games, 2u) << c.roms;
+        EXPECT_EQ(VerifyAgainstDats(ReadOnlyFile(path.c_str()), kLayoutBinNoHeader, index).text, c.verdict) << c.roms;
+    }
+}
+
+// MAME's own lists, as a collector downloads them: every software whose
+// chips can be rebuilt is a game, the rest counted once by reason.
+TEST(SoftwareLists, MamesOwnListsReadWhole) {
+    const std::string folder = testing::SourceFolder() + "/../shared/dats/mame";
+    if (!std::filesystem::exists(folder + "/megadriv.xml")) {
+        GTEST_SKIP() << "MAME's lists are not beside the source (../shared/dats/mame)";
+    }
+    const struct {
+        std::string file;
+        std::size_t games;
+        std::size_t unmatchable;
+        std::vector<std::string> reasons;  // how each reason's line ends
+    } lists[] = {
+        {"megadriv.xml", 2408, 21,
+         {"bytes that no chip fills (game left out), and 7 more games left out for the same reason",
+          "an 8-bit chip without the chip beside it (game left out), and 2 more games left out for the same reason",
+          "a chip loaded with \"continue\" (game left out), and 5 more games left out for the same reason",
+          "a chip loaded with \"reload\" (game left out), and 3 more games left out for the same reason"}},
+        // 27 more <software> stand inside a comment.
+        {"32x.xml", 205, 0, {}},
+    };
+    for (const auto& list : lists) {
+        DatIndex index;
+        std::string error;
+        DatNotes notes;
+        ASSERT_TRUE(LoadDat(folder + "/" + list.file, index, &error, &notes)) << error;
+        EXPECT_EQ(index.Dats()[0].games, list.games) << list.file;
+        EXPECT_EQ(index.Dats()[0].unmatchableGames, list.unmatchable) << list.file;
+        EXPECT_TRUE(notes.faults.empty()) << list.file << notes.faults[0];
+        ASSERT_EQ(notes.unmatchable.size(), list.reasons.size()) << list.file;
+        for (std::size_t i = 0; i < list.reasons.size(); ++i) {
+            EXPECT_TRUE(notes.unmatchable[i].ends_with(list.reasons[i])) << notes.unmatchable[i];
+        }
+    }
+    // Doom's and Virtua Racing Deluxe's two chips, at 0 and 0x200000 in an area of
+    // MAME's default width: a board of 3 MiB.
+    DatIndex index;
+    std::string error;
+    ASSERT_TRUE(LoadDat(folder + "/32x.xml", index, &error)) << error;
+    EXPECT_EQ(index.ChipGamesOfSize(3 << 20).size(), 2u);  // doom and vrdx
+}
 }  // namespace
 }  // namespace tavrel

@@ -168,10 +168,6 @@
         <translation>ビッグエンディアンの 16 ビットワードでない領域に &quot;%1&quot; で読み込まれるチップ</translation>
     </message>
     <message>
-        <source>a chip without an offset</source>
-        <translation>オフセットのないチップ</translation>
-    </message>
-    <message>
         <source>a chip never dumped</source>
         <translation>ダンプされていないチップ</translation>
     </message>
@@ -202,6 +198,26 @@
     <message>
         <source>bad md5 &quot;%1&quot;</source>
         <translation>不正な md5 &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1; the first left out: %2</source>
+        <translation>%1。最初に除外されたゲーム: %2</translation>
+    </message>
+    <message>
+        <source>the document type gives the attribute &quot;%1&quot; a default of %2 bytes; DATs with defaults of more than %3 bytes, or %4 in all, are not read</source>
+        <translation>文書型が属性 &quot;%1&quot; に %2 バイトの既定値を与えている。既定値が %3 バイトを超える、または合計 %4 バイトを超える DAT は読み込まない</translation>
+    </message>
+    <message>
+        <source>elements nested more than %1 deep</source>
+        <translation>要素の入れ子が %1 段を超える</translation>
+    </message>
+    <message>
+        <source>a chip at the offset &quot;%1&quot;, which is no number</source>
+        <translation>オフセット &quot;%1&quot; が数値でないチップ</translation>
+    </message>
+    <message>
+        <source>a chip without a size</source>
+        <translation>サイズのないチップ</translation>
     </message>
 </context>
 <context>
