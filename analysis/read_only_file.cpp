@@ -16,6 +16,17 @@ int RefuseType(const struct stat& st) { return S_ISDIR(st.st_mode) ? EISDIR : EN
 
 }  // namespace
 
+std::string NotAFileKind(const char* path) {
+    struct stat st {};
+    if (::stat(path, &st) != 0 || S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO (named pipe)";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
 // The one door through which files are opened. The name is resolved without
 // opening the file itself (O_PATH), its type is looked at on that handle, and
 // only a regular file is then opened for reading, through the handle (so the

@@ -10,8 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace tavrel {
+
+// What a path that is no regular file is, in words for a message ("a
+// folder", "a FIFO (named pipe)", "a character device"); "" for a regular
+// file or a path that is not there. Symbolic links are followed.
+std::string NotAFileKind(const char* path);
 
 class ReadOnlyFile {
 public:

@@ -45,12 +45,25 @@ bool StartsWith(const unsigned char* head, std::size_t size, std::string_view ma
     return size >= at + magic.size() && std::memcmp(head + at, magic.data(), magic.size()) == 0;
 }
 
-bool IsGzip(const unsigned char* head, std::size_t size) { return StartsWith(head, size, "\x1f\x8b"); }
+// A gzip member header: the magic, deflate (the only method), no reserved
+// flag. A copier header that starts with the magic and goes on with zeros
+// is no gzip.
+bool IsGzip(const unsigned char* head, std::size_t size) {
+    return StartsWith(head, size, "\x1f\x8b\x08") && size > 3 && (head[3] & 0xE0) == 0;
+}
+
+// A bzip2 stream: "BZh", the block size, then a block's magic (the digits
+// of pi) or the end-of-stream one (those of the square root of pi).
+bool IsBzip2(const unsigned char* head, std::size_t size) {
+    return StartsWith(head, size, "BZh") && size >= 10 && head[3] >= '1' && head[3] <= '9' &&
+           (std::memcmp(head + 4, "\x31\x41\x59\x26\x53\x59", 6) == 0 ||
+            std::memcmp(head + 4, "\x17\x72\x45\x38\x50\x90", 6) == 0);
+}
 
 // A compressed stream (not an archive format of its own) may hold a tar or
 // a single file.
 bool IsCompressedStream(const unsigned char* head, std::size_t size) {
-    return IsGzip(head, size) || (StartsWith(head, size, "BZh") && size > 3 && head[3] >= '1' && head[3] <= '9') ||
+    return IsGzip(head, size) || IsBzip2(head, size) ||
            StartsWith(head, size, std::string_view("\xfd" "7zXZ\0", 6));
 }
 
@@ -320,7 +333,7 @@ public:
                 callbacks_.problem(name, false, lastFault);
                 continue;  // the next header tells whether the archive reads on
             }
-            if (callbacks_.wanted && callbacks_.wanted(bytes.get(), size)) budget_.Wanted(size);
+            if (callbacks_.wanted && callbacks_.wanted(bytes.get(), size)) Wanted(callbacks_, budget_, size);
             callbacks_.member(name, std::move(bytes), size);
         }
         // A gzip stream is read to its end, so that its CRC-32 and length
@@ -351,7 +364,7 @@ private:
     // Counts inflated bytes against the budget; false (the archive named as
     // passed over) once it is spent.
     bool Count(std::uint64_t bytes) {
-        const std::string spent = budget_.Count(bytes, source_.consumed());
+        const std::string spent = CountInflated(callbacks_, budget_, bytes, source_.consumed());
         if (spent.empty()) return true;
         callbacks_.problem("", true, spent);
         return false;
@@ -417,7 +430,8 @@ private:
     archive* a_;
     Source& source_;
     const ArchiveCallbacks& callbacks_;
-    InflateBudget budget_{callbacks_.limits};
+    InflateBudget own_{callbacks_.limits};
+    InflateBudget& budget_ = callbacks_.budget != nullptr ? *callbacks_.budget : own_;
 };
 
 // What a compressed stream holds: a tar when its first 512 bytes are a tar
@@ -429,7 +443,7 @@ StreamHolds WhatStreamHolds(const ReadOnlyFile& file, bool gzip) {
     const Utf8Names utf8Names;
     auto source = std::make_unique<Source>(file, gzip);
     archive* a = archive_read_new();
-    archive_read_support_filter_all(a);
+    if (!gzip) archive_read_support_filter_all(a);
     archive_read_support_format_raw(a);
     archive_read_support_format_empty(a);
     archive_read_set_callback_data(a, source.get());
@@ -516,7 +530,11 @@ bool ReadArchive(const ReadOnlyFile& file, std::string_view name, const ArchiveC
     const bool tar = holds == StreamHolds::kTar;
     auto source = std::make_unique<Source>(file, IsGzip(head, known));
     archive* a = archive_read_new();
-    archive_read_support_filter_all(a);
+    // A gzip is inflated here, its CRC-32 and length checked: libarchive
+    // sees what is inside as it is. A gzip inside it is a member of its own
+    // (game.bin.gz.gz#game.bin.gz#game.bin), read one level down and checked
+    // the same way; libarchive would inflate it unchecked and unnamed.
+    if (!source->gzip()) archive_read_support_filter_all(a);
     if (stream) {
         // A compressed stream holds a tar or one file, told by what it
         // holds (a gzip is inflated here: libarchive sees what is inside).

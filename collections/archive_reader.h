@@ -13,6 +13,7 @@
 namespace tavrel {
 
 class ReadOnlyFile;
+class InflateBudget;
 
 // A member larger than this (uncompressed) is passed over: no cartridge comes
 // near it.
@@ -67,6 +68,12 @@ struct ArchiveCallbacks {
     // Looked at between blocks; true stops the reading at once, quietly.
     std::function<bool()> stopped;
     ArchiveLimits limits;
+    // The budget the archive is read within, kept by the caller so that an
+    // archive inside it can count against it too; one of its own when null.
+    InflateBudget* budget = nullptr;
+    // For an archive inside another: the outer one's budget, which what
+    // this one inflates counts against as well.
+    InflateBudget* enclosing = nullptr;
 };
 
 // Reads the archive whose bytes `archive` gives; `name` is its file name,

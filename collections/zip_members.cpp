@@ -305,7 +305,8 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
 
     const std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
     if (!inflater) return ZipRead::kDeclined;
-    InflateBudget budget(callbacks.limits);
+    InflateBudget own(callbacks.limits);
+    InflateBudget& budget = callbacks.budget != nullptr ? *callbacks.budget : own;
     std::vector<unsigned char> packed;
     for (const Entry& entry : entries) {
         if (callbacks.stopped && callbacks.stopped()) return ZipRead::kRead;
@@ -315,7 +316,7 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
             continue;
         }
         consumed += entry.packed;
-        if (const std::string spent = budget.Count(entry.size, consumed); !spent.empty()) {
+        if (const std::string spent = CountInflated(callbacks, budget, entry.size, consumed); !spent.empty()) {
             callbacks.problem("", true, spent);
             return ZipRead::kRead;
         }
@@ -324,7 +325,7 @@ ZipRead ReadZipMembers(const ReadOnlyFile& file, const ArchiveCallbacks& callbac
             callbacks.problem(entry.name, false, fault);
             continue;
         }
-        if (callbacks.wanted && callbacks.wanted(bytes.get(), entry.size)) budget.Wanted(entry.size);
+        if (callbacks.wanted && callbacks.wanted(bytes.get(), entry.size)) Wanted(callbacks, budget, entry.size);
         callbacks.member(entry.name, std::move(bytes), entry.size);
     }
     return ZipRead::kRead;

@@ -867,6 +867,10 @@ bool WithRowImage(const std::string& path, const std::function<bool(const ReadOn
         }
         return use(file);
     }
+    if (const std::string kind = NotAFileKind(path.c_str()); !kind.empty()) {
+        *error = kind + ", not an image file";
+        return false;
+    }
     // An archive's member: the archive is the longest start before a "#"
     // that is a file (member names may hold "#" too).
     for (std::size_t hash = path.rfind('#'); hash != std::string::npos && hash > 0; hash = path.rfind('#', hash - 1)) {

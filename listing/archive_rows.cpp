@@ -10,6 +10,7 @@
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
 #include "analysis/rom_layout.h"
+#include "collections/archive_budget.h"
 #include "collections/archive_reader.h"
 #include "listing/result_row.h"
 
@@ -227,7 +228,10 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
     // A member with a cartridge header is what the listing is for: its bytes
     // are no bomb's, however well they compress.
     const auto wanted = [&](const unsigned char* bytes, std::uint64_t size) { return holdsImage(ReadOnlyFile(bytes, size)); };
+    // One budget for the archive and every archive inside it.
     ArchiveCallbacks callbacks;
+    InflateBudget budget(callbacks.limits);
+    callbacks.budget = &budget;
     callbacks.wanted = wanted;
     if (cancel != nullptr) callbacks.stopped = [cancel] { return Cancelled(*cancel); };
     callbacks.problem = [&](const std::string& memberName, bool archiveItself, const std::string& reason) {
@@ -248,6 +252,7 @@ int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std
         inner.wanted = wanted;
         inner.stopped = callbacks.stopped;
         inner.limits.inflateFloor = kArchiveInflateFloor / 4;
+        inner.enclosing = &budget;
         inner.problem = [&](const std::string& name, bool itself, const std::string& reason) {
             std::string where = itself ? innerPath : MemberRowName(innerPath, name);
             if (innerImage && !innerMember) {

@@ -18,13 +18,18 @@ bool LoadGivenDats(const std::vector<std::string>& given, bool diagnostics, DatI
             continue;
         }
         std::vector<std::string> fixdats;
-        const std::vector<std::string> inside = DatFilesIn(path, &fixdats);
+        std::vector<std::pair<std::string, std::string>> passedOver;
+        const std::vector<std::string> inside = DatFilesIn(path, &fixdats, &passedOver);
         for (const std::string& fixdat : fixdats) {
             std::fprintf(stderr, "tavrel-report: %s: passed over: a fixdat Tavrel wrote, no DAT\n",
                          QuoteName(fixdat).c_str());
         }
+        for (const auto& [file, why] : passedOver) {
+            std::fprintf(stderr, "tavrel-report: DAT not read: %s: %s\n", QuoteName(file).c_str(), why.c_str());
+            *status = 1;
+        }
         if (inside.empty()) {
-            std::fprintf(stderr, "tavrel-report: DAT not read: %s: no .dat or .xml file in this folder\n",
+            std::fprintf(stderr, "tavrel-report: DAT not read: %s: no DAT file in this folder (.dat, .xml or an SMDB .txt)\n",
                          QuoteName(path).c_str());
             return false;
         }

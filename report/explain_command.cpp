@@ -10,6 +10,7 @@
 
 #include "analysis/diagnostics.h"
 #include "analysis/read_only_file.h"
+#include "analysis/rom_layout.h"
 #include "collections/archive_reader.h"
 #include "common/header_explanation.h"
 #include "common/report_writer.h"
@@ -30,7 +31,7 @@ public:
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) return Problem(path, std::strerror(errno));
         if (S_ISDIR(st.st_mode)) return Folder(path, recursive);
-        if (!S_ISREG(st.st_mode)) return Problem(path, "not a regular file or folder");
+        if (!S_ISREG(st.st_mode)) return Problem(path, NotAFileKind(path.c_str()) + ", not an image file");
         const ReadOnlyFile file(path.c_str());
         if (!file.IsOpen()) return Problem(path, std::string("cannot read: ") + std::strerror(file.OpenError()));
         File(file, path, given);
@@ -74,8 +75,30 @@ private:
         callbacks.problem = [&](const std::string& member, bool archiveItself, const std::string& reason) {
             Problem(archiveItself ? name : MemberRowName(name, member), reason);
         };
-        if (LooksLikeArchive(file) && ReadArchive(file, name, callbacks)) return;
+        if (LooksLikeArchive(file) && (!HoldsHeader(file) || AnyMemberHoldsHeader(file, name)) &&
+            ReadArchive(file, name, callbacks)) {
+            return;
+        }
         Image(file, name, given);
+    }
+
+    static bool HoldsHeader(const ReadOnlyFile& file) {
+        RomHeader header{};
+        return LocateRomHeader(file, &header) != kLayoutNone;
+    }
+
+    // An image whose bytes only look like an archive's (a copier header that
+    // starts as one) is the image it is, as the listing has it: an archive
+    // is read only when a member holds a cartridge header.
+    static bool AnyMemberHoldsHeader(const ReadOnlyFile& file, const std::string& name) {
+        bool found = false;
+        ArchiveCallbacks callbacks;
+        callbacks.member = [&](const std::string&, std::unique_ptr<unsigned char[]> bytes, std::uint64_t size) {
+            found = found || HoldsHeader(ReadOnlyFile(std::move(bytes), size));
+        };
+        callbacks.problem = [](const std::string&, bool, const std::string&) {};
+        callbacks.stopped = [&] { return found; };
+        return ReadArchive(file, name, callbacks) && found;
     }
 
     void Image(const ReadOnlyFile& file, const std::string& name, bool given) {

@@ -152,12 +152,19 @@ TEST_F(ArchiveSafety, GzipStreamsAreChecked) {
     const Bytes secondHalf = testing::Compress("gzip", Bytes(image.begin() + 0x8000, image.end()));
     dir.Write("twice.bin.gz", Join({&firstHalf, &secondHalf}));
     dir.Write("cut.bin.gz", Bytes(plain.begin(), plain.end() - 6));
+    // A gzip inside a gzip: each layer checked and named.
+    dir.Write("layers.bin.gz.gz", testing::Compress("gzip", plain));
+    for (const auto& [name, trailerByte] : {std::pair{"innercrc.bin.gz.gz", 8}, std::pair{"innerlength.bin.gz.gz", 4}}) {
+        Bytes bad = plain;
+        bad[bad.size() - trailerByte] ^= 0x01;
+        dir.Write(name, testing::Compress("gzip", bad));
+    }
     const std::string folder = dir.path().string();
     for (unsigned jobs : {1u, 2u}) {
         const testing::FolderListing listing = ListFolder(folder, jobs);
         EXPECT_EQ(listing.Names(), (Names{"..", "crc.tar.gz#inside.bin", "good.bin.gz#good.bin",
-                                          "good.tar.gz#inside.bin", "padded.tar.gz#inside.bin",
-                                          "twice.bin.gz#twice.bin"}));
+                                          "good.tar.gz#inside.bin", "layers.bin.gz.gz#layers.bin.gz#layers.bin",
+                                          "padded.tar.gz#inside.bin", "twice.bin.gz#twice.bin"}));
         // A plain stream's one member is what is damaged. In a compressed
         // tar the trailer comes after the tar's end, and its CRC-32 cannot
         // say which member is damaged: the archive is named, its rows stay.
@@ -165,6 +172,10 @@ TEST_F(ArchiveSafety, GzipStreamsAreChecked) {
                                         {folder + "/crc.bin.gz#crc.bin", "damaged: gzip: incorrect data check"},
                                         {folder + "/crc.tar.gz", "damaged: gzip: incorrect data check"},
                                         {folder + "/cut.bin.gz#cut.bin", "damaged: gzip stream cut off"},
+                                        {folder + "/innercrc.bin.gz.gz#innercrc.bin.gz#innercrc.bin",
+                                         "damaged: gzip: incorrect data check"},
+                                        {folder + "/innerlength.bin.gz.gz#innerlength.bin.gz#innerlength.bin",
+                                         "damaged: gzip: incorrect length check"},
                                         {folder + "/length.bin.gz#length.bin", "damaged: gzip: incorrect length check"},
                                         {folder + "/padded.tar.gz", "damaged: gzip: incorrect data check"},
                                     }))
@@ -311,6 +322,10 @@ TEST_F(ArchiveSafety, ArchivesInArchivesAndImagesThatLookLikeThem) {
     gz[1] = 0x8B;
     gz[2] = 8;
     dir.Write("gz.bin", gz);
+    Bytes bzh = testing::EncodeLayout(testing::MakeRom(0x20000, {}, 78), kLayoutBinAddedHeader);
+    const std::string bzip2 = "BZh9";
+    std::copy(bzip2.begin(), bzip2.end(), bzh.begin());
+    dir.Write("bzh.bin", bzh);
     Bytes mz = testing::MakeRom(0x20000, {}, 75);
     mz[0] = 'M';
     mz[1] = 'Z';
@@ -330,6 +345,7 @@ TEST_F(ArchiveSafety, ArchivesInArchivesAndImagesThatLookLikeThem) {
     dir.Write("ends.bin", endsSplit);
 
     const Names expected = {"..",
+                            "bzh.bin",
                             "ends.bin",
                             "gz.bin",
                             "gz.zip#game.md.gz#game.md",
@@ -364,6 +380,45 @@ TEST_F(ArchiveSafety, ArchivesInArchivesAndImagesThatLookLikeThem) {
     const testing::ProcessResult report = testing::RunProcess({TAVREL_REPORT_PATH, folder});
     EXPECT_EQ(report.exitCode, 1);
     EXPECT_NE(report.err.find("three.zip#middle.zip#deep.zip"), std::string::npos) << report.err;
+    // The header tools take such an image by the name its row has.
+    for (const char* name : {"bzh.bin", "gz.bin", "pk.smd", "ustar.bin"}) {
+        const std::string path = folder + "/" + name;
+        const testing::ProcessResult explain = testing::RunProcess({TAVREL_REPORT_PATH, "--explain", path});
+        EXPECT_EQ(explain.exitCode, 0) << explain.err;
+        EXPECT_TRUE(explain.out.starts_with(path + "\n")) << explain.out.substr(0, 200);
+        EXPECT_EQ(explain.err, "");
+        const testing::ProcessResult check = testing::RunProcess({TAVREL_REPORT_PATH, "--check", path});
+        EXPECT_EQ(check.exitCode, 0) << check.err;
+        EXPECT_EQ(check.err, "");
+    }
+}
+
+// A nest of archives is read within one budget: what an archive inside
+// another inflates counts against the outer one's bounds, so a small zip of
+// compressed streams of zeros is passed over, not inflated to gigabytes.
+TEST_F(ArchiveSafety, ANestOfArchivesIsOneBudget) {
+    TempDir dir;
+    const Bytes zeroStream = testing::Compress("bzip2", Bytes(1 << 20, 0));
+    Bytes zeros;
+    for (int j = 0; j < 63; ++j) zeros.insert(zeros.end(), zeroStream.begin(), zeroStream.end());
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 100; ++i) members.push_back({"zero" + std::to_string(i) + ".bin.bz2", zeros});
+    const std::string nest = (dir.path() / "nest.zip").string();
+    ASSERT_TRUE(WriteArchive(nest, "zip-store", members));
+    const Bytes image = Image(9);
+    dir.Write("loose.bin", image);
+    const testing::ProcessResult report = testing::RunProcess({TAVREL_REPORT_PATH, dir.path().string()}, 120);
+    EXPECT_EQ(report.exitCode, 1);
+    EXPECT_NE(report.err.find(nest + ": cannot examine: passed over: it inflates to more than 200 times its size\n"),
+              std::string::npos)
+        << report.err;
+    // The outer budget is spent after a few members of 63 MiB.
+    std::size_t inner = 0;
+    for (std::size_t at = report.err.find(nest + "#zero"); at != std::string::npos; at = report.err.find(nest + "#zero", at + 1)) {
+        ++inner;
+    }
+    EXPECT_LE(inner, 8u) << report.err;
+    EXPECT_NE(report.out.find("\nloose.bin\tFile"), std::string::npos);
 }
 
 // What a bomb has that a set lacks is bytes that give nothing: a solid set

@@ -1,6 +1,7 @@
 // The report tool, end to end on real temporary folders, and its escaping.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <sstream>
@@ -96,6 +97,59 @@ TEST(ReportTool, FileArgumentsAndErrors) {
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(fifo), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(text + ": no cartridge header"), std::string::npos) << "a file without a header is told";
+}
+
+// What is no file is named for what it is by the header tools, and a DAT
+// folder names every DAT it passes over: a FIFO, a link to a device, a link
+// to nothing or one that loops (exit 1, the other DATs read); an SMDB list
+// named .txt is read by its content, another .txt is no DAT.
+TEST(ReportTool, WhatIsNoFileIsNamed) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "pipe.bin").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string folder = dir.MakeFolder("folder.bin");
+    const std::string out = (dir.path() / "out.bin").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--check", fifo}, fifo + ": a FIFO (named pipe), not an image file"},
+        {{"--check", "/dev/null"}, "/dev/null: a character device, not an image file"},
+        {{"--explain", fifo}, fifo + ": a FIFO (named pipe), not an image file"},
+        {{"--fix-to", out, fifo}, fifo + ": a FIFO (named pipe), not an image file"},
+        {{"--fix-to", out, "/dev/null"}, "/dev/null: a character device, not an image file"},
+        {{"--fix-to", out, folder}, folder + ": a folder, not an image file"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Report(c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.err;
+        EXPECT_EQ(r.err, "tavrel-report: " + c.err + "\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+
+    const testing::Bytes image = testing::MakeRom(0x1000, {}, 5);
+    const std::string roms = dir.MakeFolder("roms");
+    dir.Write("roms/g.bin", image);
+    const std::string dats = dir.MakeFolder("dats");
+    const std::string smdb = std::string(64, 'a') + "\tSet/Game (World).bin\t" + std::string(40, '1') + "\t" +
+                             std::string(32, '2') + "\t" + testing::Crc32Hex(image) + "\t4096\n";
+    dir.Write("dats/hashes.txt", testing::Bytes(smdb.begin(), smdb.end()));
+    dir.Write("dats/readme.txt", testing::Bytes(100, 'x'));
+    ASSERT_EQ(::mkfifo((dats + "/fifo.dat").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", (dats + "/device.xml").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere.dat", (dats + "/dangling.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.dat", (dats + "/loop.dat").c_str()), 0);
+    const ProcessResult r = Report({"--dat", dats, roms});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "tavrel-report: DAT not read: " + dats + "/dangling.dat: a symbolic link to nothing\n"
+                     "tavrel-report: DAT not read: " + dats + "/device.xml: a character device, not a DAT file\n"
+                     "tavrel-report: DAT not read: " + dats + "/fifo.dat: a FIFO (named pipe), not a DAT file\n"
+                     "tavrel-report: DAT not read: " + dats + "/loop.dat: a symbolic link that loops\n");
+    // The SMDB list was read, by its content: the image is wrong in its
+    // SHA-1, not unknown.
+    EXPECT_NE(r.out.find("\tUnknown\n"), std::string::npos) << r.out;
+    const ProcessResult have = Report({"--dat", dats, "--missing", roms});
+    EXPECT_NE(have.out.find("\tGame (World)\tGame (World).bin\t4096\t"), std::string::npos) << have.out;
 }
 
 TEST(ReportTool, UsageHelpAndVersion) {
