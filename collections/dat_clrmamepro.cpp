@@ -87,9 +87,9 @@ struct Item {
 // a little more; memory stays bounded however many a block holds.
 constexpr std::size_t kMostItemsInABlock = kMostRomsInAGame + 64;
 
-// What is kept of a top-level block (a game, the header): its own values
-// and its roms; of a rom, the values of the fields a rom is read by, one
-// of each (the last given wins). Everything else is read and let go, so a
+// What is kept of a top-level block (a game, the header): its name, version
+// and serial, and its roms; of a rom, the values of the fields a rom is read
+// by. One of each value (the last given wins). Everything else is read and let go, so a
 // block of millions of small items costs no more than one of a few.
 bool KeptField(std::string_view key) {
     for (std::string_view known : {"name", "size", "crc", "sha1", "md5", "serial", "flags", "status"}) {
@@ -99,7 +99,7 @@ bool KeptField(std::string_view key) {
 }
 
 bool Kept(const Item& item, int depth) {
-    if (depth == 1) return !item.block || Is(item.key, "rom");
+    if (depth == 1) return item.block ? Is(item.key, "rom") : Is(item.key, "name") || Is(item.key, "version") || Is(item.key, "serial");
     return depth == 2 && !item.block && KeptField(item.key);
 }
 
@@ -120,7 +120,7 @@ bool ParseItems(Tokens& tokens, int depth, std::size_t opened, std::vector<Item>
         if (!ParseItem(tokens, depth, into, &got, name, error)) return false;
         if (got && items == nullptr) continue;
         if (got && !Kept(item, depth)) continue;
-        if (got && depth >= 2) {
+        if (got && !item.block) {
             // A field given twice: the last one holds.
             auto same = std::find_if(items->begin(), items->end(), [&](const Item& kept) { return Is(kept.key, item.key); });
             if (same != items->end()) {

@@ -363,7 +363,7 @@ void DatIndex::AppendDat(DatInfo info, std::vector<DatRom> roms,
     firstRoms_.push_back(static_cast<std::uint32_t>(first));
     pools_.push_back(std::move(pool));
     normalPools_.push_back(std::move(normal));
-    dats_.reserve(dats_.size() + 1);
+    if (dats_.size() == dats_.capacity()) dats_.reserve(std::max<std::size_t>(16, 2 * dats_.size()));
     byFingerprint_.emplace(info.fingerprint, dats_.size());
     dats_.push_back(std::move(info));  // reserved: cannot fail
     sizes_.merge(sizes);
