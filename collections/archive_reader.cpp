@@ -492,6 +492,17 @@ bool LooksLikeArchive(const ReadOnlyFile& file) {
            (MayCarryZip(head, size) && FindZipEnd(file).found) || EndsAsSplitZip(file);
 }
 
+bool IsSplitZipPart(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.size() - dot < 4 || (path[dot + 1] != 'z' && path[dot + 1] != 'Z')) return false;
+    for (std::size_t i = dot + 2; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return false;
+    }
+    const std::string last = path.substr(0, dot) + (path[dot + 1] == 'Z' ? ".ZIP" : ".zip");
+    const ReadOnlyFile zip(last.c_str());
+    return zip.IsOpen() && (EndsAsSplitZip(zip) || FindZipEnd(zip).split);
+}
+
 std::string MemberRowName(std::string_view archiveName, std::string_view memberName) {
     std::string name(archiveName);
     name += '#';

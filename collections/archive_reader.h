@@ -37,6 +37,12 @@ bool IsArchiveName(std::string_view name);
 bool LooksLikeArchive(const unsigned char* head, std::size_t size);
 bool LooksLikeArchive(const ReadOnlyFile& file);
 
+// True for a middle part of a zip split over several files ("game.z02"):
+// named .z and two or more digits, beside a last part ("game.zip") that
+// ends as a split zip's does. Its bytes start anywhere in the data, so only
+// its name and its last part tell what it is.
+bool IsSplitZipPart(const std::string& path);
+
 // How a member is named in rows and messages: "Sonic.zip#Sonic (USA).md".
 std::string MemberRowName(std::string_view archiveName, std::string_view memberName);
 

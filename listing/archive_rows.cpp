@@ -169,6 +169,15 @@ private:
 int AppendArchiveRows(FolderState& state, const ReadOnlyFile& archive, const std::string& rowName,
                       const std::string& path, RowSink& sink, const ProblemReporter& cannotExamine,
                       const CancelFlag* cancel) {
+    // A split zip's middle part: nothing in it can be read alone.
+    if (IsSplitZipPart(path)) {
+        if (cannotExamine) {
+            cannotExamine(path, "split zip: not read");
+        } else {
+            WriteDiagnostic("Archive Error(%s: %s)\n", QuoteName(path).c_str(), "split zip: not read");
+        }
+        return 0;
+    }
     int rows = 0;
     MemberPipeline pipeline(state.Dats, state.KeepDigests);
     // After a stop nothing more is appended, whatever was analysed meanwhile.

@@ -74,7 +74,7 @@ int ExamineFile(FolderState& state, const std::string& path, const std::string& 
     if (openError != nullptr) *openError = file.OpenError();
     // The bytes decide, whatever the name: a zip named .bin, a gzip without
     // an extension are archives.
-    if (file.IsOpen() && LooksLikeArchive(file)) {
+    if (file.IsOpen() && (LooksLikeArchive(file) || IsSplitZipPart(path))) {
         const int rows = AppendArchiveRows(state, file, rowName, path, sink, cannotExamine, cancel);
         if (rows >= 0) return rows;
     }
@@ -161,7 +161,7 @@ void PooledFilePass(FolderState& state, DirectoryPass& pass, const std::string& 
                 next.openError = file->OpenError();
                 if (next.openError == EMFILE || next.openError == ENFILE) {
                     next.deferred = true;
-                } else if (LooksLikeArchive(*file)) {
+                } else if (LooksLikeArchive(*file) || IsSplitZipPart(path)) {
                     auto result = std::make_shared<ArchiveResult>();
                     result->file = std::move(file);
                     next.archive = result;

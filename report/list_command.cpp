@@ -114,7 +114,7 @@ bool ListPath(const std::string& path, RowSink& sink, const ListingSetup& setup)
     // A file named here that holds no cartridge header is said to, so that
     // a typo in the system text is not met with silence.
     RomHeader header{};
-    if (!LooksLikeArchive(probe) && LocateRomHeader(probe, &header) == kLayoutNone) {
+    if (!LooksLikeArchive(probe) && !IsSplitZipPart(path) && LocateRomHeader(probe, &header) == kLayoutNone) {
         std::fflush(stdout);
         std::fprintf(stderr,
                      "tavrel-report: %s: no cartridge header: \"SEGA\" not found at 0x100 in any of the six layouts "

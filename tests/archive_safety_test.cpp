@@ -250,6 +250,10 @@ TEST_F(ArchiveSafety, NothingIsLostWhateverTheName) {
     dir.Write("split.zip", last);
     const Bytes mark = {'P', 'K', 0x07, 0x08};
     dir.Write("split.z01", Join({&mark, &zip}));
+    // A middle part starts anywhere in the data; a file named so beside no
+    // split zip is a file like any other.
+    dir.Write("split.z02", Bytes(3000, 0x5A));
+    dir.Write("alone.z02", Bytes(3000, 0x5A));
     // A method libarchive does not read is said to be that, not damage.
     const Bytes deflated = testing::Deflate(other);
     testing::DeflatedMember d64{"d64.bin", &deflated, testing::Crc32Of(other), other.size()};
@@ -268,6 +272,7 @@ TEST_F(ArchiveSafety, NothingIsLostWhateverTheName) {
         EXPECT_EQ(problems, (std::map<std::string, std::string>{
                                 {folder + "/d64.zip#d64.bin", "not supported (Deflate64)"},
                                 {folder + "/split.z01", "split zip: not read"},
+                                {folder + "/split.z02", "split zip: not read"},
                                 {folder + "/split.zip", "split zip: not read"},
                                 {folder + "/zeros.gz#zeros", "larger than 64 MiB, passed over"}}))
             << jobs << " workers";

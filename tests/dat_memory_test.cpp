@@ -3,6 +3,10 @@
 // index as it was, the DATs read before it still answering. The program
 // replaces the allocator with one that fails on request, so it is a test
 // program of its own.
+// The replaced operator new hands out malloc's blocks and operator delete
+// frees them: GCC, seeing both inlined, takes the pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
