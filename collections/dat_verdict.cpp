@@ -1,9 +1,9 @@
 #include "collections/dat_verdict.h"
 
 #include <algorithm>
-#include <map>
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <openssl/evp.h>
 #include <optional>
@@ -305,8 +305,20 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
     // The whole image's SHA-1 and MD5, made when a rom asks for one. Every
     // hash the DAT gives beyond the CRC-32 holds: a CRC-32 is easily forged,
     // and a match by it alone is told only where the DAT gives no other.
+    // Each rom is checked by the one strong digest that settles it, the
+    // SHA-1 where it has one; where the candidates ask for both, both are
+    // made in one pass over the image.
+    const std::vector<const DatRom*> candidates = dats.WholeCandidates(digests.size, digests.crc32);
+    const bool needSha1 = std::any_of(candidates.begin(), candidates.end(), [](const DatRom* rom) { return rom->sha1.has_value(); });
+    const bool needMd5 =
+        std::any_of(candidates.begin(), candidates.end(), [](const DatRom* rom) { return !rom->sha1 && rom->md5; });
     std::optional<Sha1> sha1;
     std::optional<Md5> md5;
+    if (needSha1 && needMd5) {
+        StrongDigests both = PlainImageStrongDigests(file, layout, true, true);
+        sha1 = both.sha1;
+        md5 = both.md5;
+    }
     const auto matches = [&](const DatRom& rom) {
         if (rom.sha1) {
             if (!sha1) sha1 = PlainImageSha1(file, layout);
@@ -323,7 +335,7 @@ DatVerdict VerifyAgainstDats(const ReadOnlyFile& file, int layout, const DatInde
     // The whole image: every rom it is, in every DAT, and every board of
     // chips.
     const DatRom* first = nullptr;
-    for (const DatRom* rom : dats.WholeCandidates(digests.size, digests.crc32)) {
+    for (const DatRom* rom : candidates) {
         if (!matches(*rom)) continue;
         if (first == nullptr) first = rom;
         verdict.roms.push_back(static_cast<std::uint32_t>(rom - dats.Roms().data()));

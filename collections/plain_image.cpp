@@ -112,6 +112,30 @@ std::array<std::uint8_t, kSize> PlainImageDigest(const ReadOnlyFile& file, int l
 
 }  // namespace
 
+StrongDigests PlainImageStrongDigests(const ReadOnlyFile& file, int layout, bool sha1, bool md5) {
+    StrongDigests digests;
+    if (sha1 != md5) {
+        if (sha1) digests.sha1 = PlainImageSha1(file, layout);
+        if (md5) digests.md5 = PlainImageMd5(file, layout);
+        return digests;
+    }
+    if (!sha1) return digests;
+    EVP_MD_CTX* contexts[2] = {EVP_MD_CTX_new(), EVP_MD_CTX_new()};
+    EVP_DigestInit_ex(contexts[0], EVP_sha1(), nullptr);
+    EVP_DigestInit_ex(contexts[1], EVP_md5(), nullptr);
+    ForEachPlainPiece(file, layout, [&](const unsigned char* bytes, std::size_t count) {
+        EVP_DigestUpdate(contexts[0], bytes, count);
+        EVP_DigestUpdate(contexts[1], bytes, count);
+    });
+    unsigned int length = 0;
+    digests.sha1.emplace();
+    digests.md5.emplace();
+    EVP_DigestFinal_ex(contexts[0], digests.sha1->data(), &length);
+    EVP_DigestFinal_ex(contexts[1], digests.md5->data(), &length);
+    for (EVP_MD_CTX* context : contexts) EVP_MD_CTX_free(context);
+    return digests;
+}
+
 Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit) {
     return PlainImageDigest<20>(file, layout, limit, EVP_sha1());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,13 @@ struct PlainDigests {
 };
 PlainDigests PlainImageDigests(const ReadOnlyFile& file, int layout,
                                const std::set<std::uint64_t>* prefixSizes = nullptr);
+// The SHA-1 and the MD5 of the plain image, each where asked for, in one
+// pass over it.
+struct StrongDigests {
+    std::optional<Sha1> sha1;
+    std::optional<Md5> md5;
+};
+StrongDigests PlainImageStrongDigests(const ReadOnlyFile& file, int layout, bool sha1, bool md5);
 // The SHA-1 or MD5 of the plain image, or of its first `limit` bytes.
 Sha1 PlainImageSha1(const ReadOnlyFile& file, int layout, std::uint64_t limit = UINT64_MAX);
 Md5 PlainImageMd5(const ReadOnlyFile& file, int layout, std::uint64_t limit = UINT64_MAX);
