@@ -26,21 +26,37 @@ constexpr std::uint64_t kDatSizeLimit = 256ull << 20;
 
 }  // namespace
 
-bool IsDatName(std::string_view name) {
-    if (name.size() < 5) return false;
+namespace {
+
+// A file name's last four bytes in lower case (".dat"), "" for a shorter
+// name.
+std::string LowerEnd(std::string_view name) {
+    if (name.size() < 5) return {};
     std::string end(name.substr(name.size() - 4));
     for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end;
+}
+
+// A file's first 4 KiB, "" when it cannot be read.
+std::string FileStart(const std::string& path) {
+    const ReadOnlyFile file(path.c_str());
+    if (!file.IsOpen()) return {};
+    std::string start(4096, '\0');
+    const std::int64_t got = file.ReadAt(0, start.data(), start.size());
+    start.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return start;
+}
+
+}  // namespace
+
+bool IsDatName(std::string_view name) {
+    const std::string end = LowerEnd(name);
     return end == ".dat" || end == ".xml";
 }
 
 bool IsTavrelFixdat(const std::string& path) {
     // Its header, as WriteFixdat writes it, is within its first bytes.
-    const ReadOnlyFile file(path.c_str());
-    if (!file.IsOpen()) return false;
-    std::string start(4096, '\0');
-    const std::int64_t got = file.ReadAt(0, start.data(), start.size());
-    if (got <= 0) return false;
-    start.resize(static_cast<std::size_t>(got));
+    const std::string start = FileStart(path);
     const std::size_t header = start.find("<header>");
     const std::size_t end = start.find("</header>");
     if (header == std::string::npos || end == std::string::npos) return false;
@@ -50,24 +66,6 @@ bool IsTavrelFixdat(const std::string& path) {
 }
 
 namespace {
-
-// Whether a file named .txt is an SMDB hash list: its first line says.
-bool IsSmdbFile(const std::string& path) {
-    const ReadOnlyFile file(path.c_str());
-    if (!file.IsOpen()) return false;
-    std::string start(4096, '\0');
-    const std::int64_t got = file.ReadAt(0, start.data(), start.size());
-    if (got <= 0) return false;
-    start.resize(static_cast<std::size_t>(got));
-    return LooksLikeSmdb(start);
-}
-
-bool EndsWithTxt(std::string_view name) {
-    if (name.size() < 5) return false;
-    std::string end(name.substr(name.size() - 4));
-    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return end == ".txt";
-}
 
 // Why a path named as a DAT is no file to read: a FIFO, a device, a folder,
 // a link to nothing or one that loops.
@@ -94,14 +92,15 @@ std::vector<std::string> DatFilesIn(const std::string& folder, std::vector<std::
         const std::string name = entry.path().filename().string();
         const std::string path = entry.path().string();
         const bool dat = IsDatName(name);
-        if (!dat && !EndsWithTxt(name)) continue;
+        if (!dat && LowerEnd(name) != ".txt") continue;
         if (const std::string why = NoDatFile(path); !why.empty()) {
             // A .txt is a DAT only by its content: one that is no file is
             // none.
             if (dat && passedOver != nullptr) passedOver->emplace_back(path, why);
             continue;
         }
-        if (!dat && !IsSmdbFile(path)) continue;
+        // An SMDB list by its first line.
+        if (!dat && !LooksLikeSmdb(FileStart(path))) continue;
         if (IsTavrelFixdat(path)) {
             if (fixdats != nullptr) fixdats->push_back(path);
             continue;
