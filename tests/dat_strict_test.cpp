@@ -144,12 +144,13 @@ TEST(ClrMameProDats, KeywordsInAnyLetterCase) {
     const std::string text =
         "CLRMAMEPRO ( NAME \"Upper\" VERSION 7 )\n"
         "GAME ( NAME \"One\" ROM ( NAME one.md SIZE 4 CRC 00000001 FLAGS BADDUMP ) )\n"
-        "Game ( Name \"Two\" Rom ( Name two.md Size 4 Crc 00000002 ) Rom ( Name n.md Size 4 Status NoDump ) )\n";
+        "Game ( Name \"Two\" Rom ( Name two.md Size 0x4 Crc 00000002 ) Rom ( Name n.md Size 4 Status NoDump ) )\n";
     DatIndex index;
     std::string error;
     ASSERT_TRUE(ParseDat(text, "u.dat", index, &error)) << error;
     EXPECT_EQ(GameNames(index), (std::vector<std::string>{"One", "Two"}));
     EXPECT_TRUE(index.Roms()[0].baddump);
+    EXPECT_EQ(index.Roms()[1].size, 4u) << "a size written in hexadecimal";
     EXPECT_EQ(index.Dats()[0].name, "Upper");
     EXPECT_EQ(index.Dats()[0].version, "7");
     EXPECT_EQ(index.Dats()[0].withoutCrc, 1u);
