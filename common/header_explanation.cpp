@@ -630,7 +630,7 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                        Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
                                                     "append one byte 00 at file offset %1, which makes the image %2"),
                                   {Hex(out.fileSize), BytesText(evenSize)}),
-                       false, {{out.fileSize, zero}});
+                       true, {{out.fileSize, zero}});
     }
     // Without a mapper the console addresses 4 MiB of ROM; "SEGA SSF" asks
     // for the bank-switching one, whose images declare either their whole
@@ -654,7 +654,20 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                                                          "the ROM end 0x003FFFFF is the 4 MiB window the console sees; the SSF "
                                                          "mapper switches the rest of the image into it")));
     }
-    if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1 && !mapperWindow) {
+    // An SMD file is whole 16 KiB blocks: an image of another size is
+    // filled with zeros to its last block's end, and those zeros past the
+    // ROM end are the layout's, not the image's.
+    const bool smd = layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader;
+    const bool smdFill = smd && romEnd < evenSize - 1 && image.lastValue == 0 &&
+                         image.size - image.lastRun <= std::uint64_t{romEnd} + 1 &&
+                         evenSize - 1 - romEnd < kSmdBlockSize;
+    if (smdFill) {
+        rom.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "the last %1, past the ROM end, are zeros that fill the SMD "
+                                                         "layout's last 16 KiB block: the layout's padding, not the image's"),
+                                       {BytesText(evenSize - 1 - romEnd)}));
+    }
+    if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1 && !mapperWindow && !smdFill) {
         const auto end = static_cast<std::uint32_t>(evenSize - 1);
         const Phrase gap =
             romEnd > end ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the header declares %1 more than the image holds"),

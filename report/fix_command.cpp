@@ -1,5 +1,6 @@
 #include "report/fix_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,8 +84,10 @@ int FixToFile(const std::string& image, const std::string& target) {
 
     // A fix can bring faults to light that it hid (a header moved to where
     // it belongs is read anew): the page is read again on the copy, a few
-    // rounds at most, until nothing more can be written.
+    // rounds at most, until nothing more can be written. What is said waits
+    // until the copy is written: a copy that cannot be written fixed nothing.
     std::size_t fixes = 0;
+    std::vector<std::string> said;
     std::vector<std::string> left;
     HeaderExplanation current = explanation;
     for (int round = 0; round < 4; ++round) {
@@ -95,7 +98,7 @@ int FixToFile(const std::string& image, const std::string& target) {
                 left.push_back("left  " + field->name + ": " + EscapeTsv(fault->problem.English()) + "\n       needs your choice: " +
                                EscapeTsv(fault->fix.English()));
             } else {
-                std::printf("fixed %s: %s\n", field->name.c_str(), EscapeTsv(fault->problem.English()).c_str());
+                said.push_back("fixed " + field->name + ": " + EscapeTsv(fault->problem.English()));
                 ++written;
             }
         }
@@ -107,18 +110,29 @@ int FixToFile(const std::string& image, const std::string& target) {
             return Fail(image, "the corrected copy holds no cartridge header; nothing written");
         }
     }
+    // The copy is what was asked for, fixes or none: a Makefile that
+    // corrects and then checks finds the file either way.
+    if (!WriteNewFile(target, bytes, &error)) return Fail(target, "not written: " + error);
+    for (const std::string& line : said) std::printf("%s\n", line.c_str());
     for (const std::string& line : left) std::printf("%s\n", line.c_str());
     if (fixes == 0) {
-        std::printf("%s: nothing to fix%s; nothing written\n", image.c_str(),
-                    explanation.Faults().empty() ? "" : " that Tavrel can write");
-        return 0;
+        std::printf("nothing to fix%s, copied\n", explanation.Faults().empty() ? "" : " that Tavrel can write");
     }
-    // The copy is judged before it is written: a fix that did not mend what
-    // it was for is a fault of Tavrel's, not a file to hand out.
-    if (current.Blocked()) return Fail(image, "the corrected copy would still fail --check; nothing written");
-    if (!WriteNewFile(target, bytes, &error)) return Fail(target, "not written: " + error);
     std::printf("wrote %s (%s bytes, %zu fix%s)\n", target.c_str(), GroupedDigits(bytes.size()).c_str(), fixes,
                 fixes == 1 ? "" : "es");
+    // A fault that --check stops at and that is the developer's to mend
+    // leaves the copy failing: said, and the exit status says so too.
+    if (current.Blocked()) {
+        std::vector<std::string> blocking;
+        for (const auto& [field, fault] : current.Faults()) {
+            if (fault->blocking && std::find(blocking.begin(), blocking.end(), field->name) == blocking.end()) {
+                blocking.push_back(field->name);
+            }
+        }
+        std::string fields;
+        for (const std::string& name : blocking) fields += (fields.empty() ? "" : ", ") + name;
+        return Fail(target, "still fails --check (" + fields + "): the faults left above are yours to mend");
+    }
     return 0;
 }
 

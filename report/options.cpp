@@ -134,10 +134,11 @@ const std::vector<Option>& Options() {
          "write a corrected copy of the one image PATH names to FILE,\n"
          "in the image's own layout, with every fix --explain gives\n"
          "that writes bytes (an odd-sized image padded by one 00\n"
-         "byte); never over a file already there, never the input.\n"
+         "byte); never over a file already there, never the input;\n"
+         "written with nothing to fix too (\"nothing to fix, copied\").\n"
          "Says what it fixed, what needs your choice (a serial, a\n"
-         "region, an SRAM type), and what it wrote, or \"nothing to\n"
-         "fix\" and writes nothing"},
+         "region, an SRAM type), and what it wrote; exit status 1 while\n"
+         "the copy still fails --check"},
         {"--help", "-h", "",
          Flag(&ReportOptions::help),
          "show this text"},

@@ -4,6 +4,7 @@
 // converted to a plain image.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,12 +108,12 @@ TEST_F(HeaderFix, OneRoundOfFixesPassesInEveryLayoutAndSize) {
         ASSERT_EQ(json.exitCode, 0) << json.err;
         EXPECT_EQ(ApplyJsonWrites(file, json.out), corrected);
 
-        // Once mended, only the developer's choice is left: nothing written.
+        // Once mended, only the developer's choice is left: the copy is
+        // written all the same, as asked, and passes.
         const ProcessResult again = Report({"--fix-to", fixed + ".again", fixed});
         EXPECT_EQ(again.exitCode, 0) << again.err;
-        EXPECT_NE(again.out.find("nothing to fix that Tavrel can write; nothing written"), std::string::npos)
-            << again.out;
-        EXPECT_FALSE(std::filesystem::exists(fixed + ".again"));
+        EXPECT_NE(again.out.find("nothing to fix that Tavrel can write, copied\n"), std::string::npos) << again.out;
+        EXPECT_EQ(ReadAll(fixed + ".again"), corrected);
     }
 }
 
@@ -153,7 +154,15 @@ TEST_F(HeaderFix, ThePageSaysWhichSumTheFixFollows) {
               std::string::npos)
         << oddPage.out;
     EXPECT_EQ(oddPage.out.find("ROM end"), std::string::npos) << "0x201 is the padded image's last byte";
-    EXPECT_EQ(Report({"--check", lone}).exitCode, 0);
+    // The sum holds only once a flasher pads with 00: --check stops at an
+    // odd size, and --fix-to appends the byte.
+    const ProcessResult oddCheck = Report({"--check", lone});
+    EXPECT_EQ(oddCheck.exitCode, 1);
+    EXPECT_NE(oddCheck.err.find(lone + ": ROMSize: the image is 513 bytes, an odd size"), std::string::npos) << oddCheck.err;
+    const ProcessResult padded = Report({"--fix-to", lone + ".fixed", lone});
+    EXPECT_EQ(padded.exitCode, 0) << padded.err;
+    EXPECT_EQ(ReadAll(lone + ".fixed").size(), 514u);
+    EXPECT_EQ(Report({"--check", lone + ".fixed"}).exitCode, 0);
 
     // Wording: an end past 4 GiB's reach, one byte short.
     HeaderFields wrap;
@@ -166,6 +175,66 @@ TEST_F(HeaderFix, ThePageSaysWhichSumTheFixFollows) {
     shortEnd.romEnd = 0x1FFFE;
     const ProcessResult one = Report({"--check", dir.Write("short.bin", testing::MakeRom(0x20000, shortEnd, 5))});
     EXPECT_NE(one.err.find("(the header leaves the last 1 byte out)"), std::string::npos) << one.err;
+}
+
+// A good image of a size that is not whole 16 KiB blocks, converted to the
+// SMD layout: the zeros that fill its last block are the layout's, and it
+// passes --check in every layout. A copy that still fails --check for a
+// fault that is the developer's to mend is written, and the exit status
+// says it fails.
+TEST_F(HeaderFix, LayoutPaddingAndCopiesThatStillFail) {
+    const Bytes rom = testing::MakeRom(0x24A02, {}, 8);
+    // The SMD layout is whole blocks: the image filled with zeros to 0x28000.
+    Bytes filled = rom;
+    filled.resize(0x28000, 0);
+    for (int layout : {kLayoutBinNoHeader, kLayoutSmdNoHeader, kLayoutSmdAddedHeader, kLayoutMdNoHeader}) {
+        const bool smd = layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader;
+        const std::string path = dir.Write("good-" + std::to_string(layout), testing::EncodeLayout(smd ? filled : rom, layout));
+        const ProcessResult check = Report({"--check", path});
+        EXPECT_EQ(check.exitCode, 0) << layout << "\n" << check.err;
+    }
+    const ProcessResult page = Report({"--explain", dir.path().string() + "/good-" + std::to_string(kLayoutSmdNoHeader)});
+    EXPECT_NE(page.out.find("the last 13,822 bytes, past the ROM end, are zeros that fill the SMD layout's last 16 KiB "
+                            "block"),
+              std::string::npos)
+        << page.out;
+    // Bytes past the ROM end that are not zeros are the image's.
+    Bytes plain = filled;
+    plain.back() = 0x55;
+    const std::string tail = dir.Write("tail.smd", testing::EncodeLayout(plain, kLayoutSmdNoHeader));
+    EXPECT_EQ(Report({"--check", tail}).exitCode, 1);
+
+    // A blocking fault no fix writes (a 32X program too large for the
+    // SDRAM, the linker's to place) beside one that a fix writes (the
+    // checksum): the fix is written, the copy handed out, the exit status 1.
+    HeaderFields mars;
+    mars.systemType = "SEGA 32X";
+    Bytes m = testing::MakeRom(0x80000, mars, 9);
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) m[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    std::memcpy(m.data() + 0x3C0, "MARS CHECK MODE ", 16);
+    put32(0x3D0, 0);
+    put32(0x3D4, 0x800);
+    put32(0x3D8, 0x30000);  // 128 KiB from here does not fit the 256 KiB SDRAM
+    put32(0x3DC, 0x20000);
+    put32(0x3E0, 0x06000240);
+    put32(0x3E4, 0x06000244);
+    put32(0x3E8, 0x06000000);
+    put32(0x3EC, 0x06000120);
+    m[0x18E] = m[0x18F] = 0;
+    const std::string image = dir.Write("mars.32x", m);
+    const ProcessResult fix = Report({"--fix-to", image + ".fixed", image});
+    EXPECT_EQ(fix.exitCode, 1) << fix.out << fix.err;
+    EXPECT_NE(fix.out.find("fixed CheckSum: stored 0x0000"), std::string::npos) << fix.out;
+    EXPECT_NE(fix.out.find("left  32X program: the SH-2 program, 131,072 bytes copied to SDRAM offset 0x30000"),
+              std::string::npos)
+        << fix.out;
+    EXPECT_EQ(fix.err, "tavrel-report: " + image + ".fixed: still fails --check (32X program): the faults left above "
+                       "are yours to mend\n");
+    const ProcessResult check = Report({"--check", image + ".fixed"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.err.find("CheckSum"), std::string::npos) << check.err;
 }
 
 // --fix-to writes a new file or nothing: never over a file, never the
@@ -197,6 +266,8 @@ TEST_F(HeaderFix, NeverOverAFile) {
         const ProcessResult result = Report(c.args);
         EXPECT_EQ(result.exitCode, c.exit) << c.err << "\n" << result.err;
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        // Nothing written, nothing said to be fixed.
+        EXPECT_EQ(result.out, "") << c.err;
     }
     EXPECT_EQ(ReadAll(image), rom);
     EXPECT_EQ(ReadAll(taken), Bytes(10, 'x'));

@@ -610,6 +610,10 @@
         <source>no cartridge header</source>
         <translation>カートリッジのヘッダーがありません</translation>
     </message>
+    <message>
+        <source>the last %1, past the ROM end, are zeros that fill the SMD layout&apos;s last 16 KiB block: the layout&apos;s padding, not the image&apos;s</source>
+        <translation>ROM 終端より後の最後の %1 は、SMD 形式の最後の 16 KiB ブロックを埋める 0 であり、イメージではなく形式の詰め物である</translation>
+    </message>
 </context>
 <context>
     <name>ListCommands</name>
