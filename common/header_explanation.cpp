@@ -316,11 +316,26 @@ std::string ListOf(const CodeName* table, std::size_t count) {
     return text;
 }
 
+// Where a plain 32X image cut short of its SH-2 program is to be padded to:
+// the program's end, when it lies a little past the image's and the header's
+// ROM end reaches it too (a build or a copy that lost its last bytes); 0
+// when there is nothing to pad, the image is interleaved, or the header
+// itself says the ROM ends before the program does (its program fields are
+// then what is wrong).
+std::uint64_t MarsProgramPadding(const Builder& b, int layout, std::uint64_t imageSize) {
+    if (layout != kLayoutBinNoHeader && layout != kLayoutBinAddedHeader) return 0;
+    if (!b.Holds(0x3F0) || std::memcmp(b.At(0x3C0), "MARS", 4) != 0) return 0;
+    const std::uint64_t end = std::uint64_t{BigEndian(b.At(0x3D4))} + BigEndian(b.At(0x3DC));
+    if (BigEndian(b.At(0x3DC)) == 0 || end <= imageSize || end - imageSize > kSmdBlockSize) return 0;
+    if (std::uint64_t{BigEndian(b.At(0x1A4))} + 1 < end) return 0;
+    return end;
+}
+
 // A 32X image's second header, at ROM offset 0x3C0: its module name, then
 // where the SH-2 program lies in the ROM, where it is copied in the 256 KiB
 // SDRAM (at 0x06000000) and how long it is, the two CPUs' entry points and
 // vector bases.
-void Explain32X(Builder& b, std::uint64_t imageSize, HeaderExplanation* out) {
+void Explain32X(Builder& b, std::uint64_t imageSize, std::uint64_t padTo, HeaderExplanation* out) {
     if (!b.Holds(0x3F0) || std::memcmp(b.At(0x3C0), "MARS", 4) != 0) return;
     out->identified = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "%1; a 32X image: its second header, "
                                                                         "\"MARS CHECK MODE\" at ROM offset 0x3C0, follows"),
@@ -348,11 +363,21 @@ void Explain32X(Builder& b, std::uint64_t imageSize, HeaderExplanation* out) {
                        Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SH-2 program's size is 0: nothing is copied to SDRAM")),
                        where);
     } else if (std::uint64_t{source} + size > imageSize) {
-        Builder::Fault(program,
-                       Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SH-2 program, %1 from ROM offset %2, runs past the "
-                                                                         "image's end (its last byte is at %3)"),
-                                  {BytesText(size), Hex(source), Hex(imageSize - 1)}),
-                       where, true);
+        const Phrase past = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the SH-2 program, %1 from ROM offset %2, runs "
+                                                                              "past the image's end (its last byte is at %3)"),
+                                       {BytesText(size), Hex(source), Hex(imageSize - 1)});
+        if (padTo == 0) {
+            Builder::Fault(program, past, where, true);
+        } else {
+            // The image lost its last bytes: padded to the program's end,
+            // what the header says holds.
+            const std::vector<unsigned char> zeros(static_cast<std::size_t>(padTo - imageSize), 0);
+            Builder::Fault(program, past,
+                           Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "append %1 of 00 at file offset %2, which makes "
+                                                                             "the image end where the program does (%3)"),
+                                      {BytesText(zeros.size()), Hex(out->fileSize), BytesText(padTo)}),
+                           true, {{out->fileSize, zeros}});
+        }
     }
     if (std::uint64_t{destination} + size > 0x40000) {
         Builder::Fault(program,
@@ -594,11 +619,24 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                                                          "every build, so a lasting fix goes there; its \"D\" device is not "
                                                          "counted as a fault")));
     }
+    // "D" is in no list of devices, yet SGDK's header has written "JD" into
+    // every build made with it: one rule for every image, told, not a
+    // fault.
     bool unknownDevice = false;
+    bool dDevice = false;
     for (std::size_t i = 0; i < 16 && deviceBytes[i] != 0; ++i) {
         const char letter = static_cast<char>(deviceBytes[i]);
-        if (letter == ' ' || (sgdk && letter == 'D')) continue;
+        if (letter == ' ') continue;
+        if (letter == 'D') {
+            dDevice = true;
+            continue;
+        }
         if (!KnownLetter(kDeviceLetters, kDeviceLetterCount, letter)) unknownDevice = true;
+    }
+    if (dDevice && !sgdk) {
+        devices.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                             "\"D\" is no device the list knows; SGDK's default header "
+                                                             "writes it (\"JD\"), so it is not counted as a fault")));
     }
     if (unknownDevice && std::strstr(row.SupDevice, "(Unknown)") != nullptr) {
         Builder::Fault(devices, Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "a device letter is none that the list knows")),
@@ -620,6 +658,9 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     // one round of fixes mends both. An odd-sized image is judged as padded
     // to a whole word, as a cartridge holds it.
     const std::uint64_t evenSize = image.size + image.size % 2;
+    // A 32X image cut short of its program is judged as padded to its end.
+    const std::uint64_t padTo = MarsProgramPadding(b, layout, image.size);
+    const std::uint64_t judgedSize = std::max(evenSize, padTo);
     if (image.size % 2 != 0) {
         const std::vector<unsigned char> zero{0};
         Builder::Fault(rom,
@@ -667,15 +708,19 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                                                          "layout's last 16 KiB block: the layout's padding, not the image's"),
                                        {BytesText(evenSize - 1 - romEnd)}));
     }
-    if (evenSize > 0 && evenSize <= 0x100000000ull && romEnd != evenSize - 1 && !mapperWindow && !smdFill) {
-        const auto end = static_cast<std::uint32_t>(evenSize - 1);
+    if (judgedSize > 0 && judgedSize <= 0x100000000ull && romEnd != judgedSize - 1 && !mapperWindow && !smdFill) {
+        const auto end = static_cast<std::uint32_t>(judgedSize - 1);
         const Phrase gap =
             romEnd > end ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the header declares %1 more than the image holds"),
                                       {BytesText(std::uint64_t{romEnd} - end)})
                          : Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the header leaves the last %1 out"),
                                       {BytesText(std::uint64_t{end} - romEnd)});
         const Phrase problem =
-            image.size % 2 != 0
+            padTo > evenSize
+                ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the ROM end is %1; the image's last byte is at %2 once "
+                                                                    "it is padded to its 32X program's end (%3)"),
+                             {Hex8(romEnd), Hex(end), gap})
+            : image.size % 2 != 0
                 ? Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the ROM end is %1; the image's last byte is at %2 once "
                                                                     "it is padded to an even size (%3)"),
                              {Hex8(romEnd), Hex(end), gap})
@@ -689,12 +734,18 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
     const std::uint32_t ramEnd = BigEndian(b.At(0x1AC));
     HeaderField& ram = b.Field("RAMSize", 0x1A8, 8, row.RAMSize, false);
     ram.text = Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "start %1, end %2"), {Hex8(ramStart), Hex8(ramEnd)});
-    if (Bus(ramStart) < 0x00FF0000 || Bus(ramStart) > Bus(ramEnd)) {
+    // The 64 KiB of work RAM repeat through 0x00E00000 to 0x00FFFFFF.
+    if (Bus(ramStart) < 0x00E00000 || Bus(ramStart) > Bus(ramEnd)) {
         b.WriteFault(ram,
                      Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "the RAM range %1 to %2 is not within the console's "
                                                                        "work RAM, 0x00FF0000 to 0x00FFFFFF"),
                                 {Hex8(ramStart), Hex8(ramEnd)}),
                      {0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF}, 0x1A8);
+    } else if (Bus(ramStart) < 0x00FF0000) {
+        ram.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
+                                                         "%1 to %2 is the work RAM as it repeats below 0x00FF0000: its 64 KiB "
+                                                         "appear again every 64 KiB from 0x00E00000 on"),
+                                       {Hex8(ramStart), Hex8(ramEnd)}));
     } else if (ramStart != Bus(ramStart) || ramEnd != Bus(ramEnd)) {
         ram.notes.push_back(Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation",
                                                          "%1 to %2 is the work RAM, %3 to %4, as the console's 24-bit address "
@@ -804,7 +855,7 @@ HeaderExplanation ExplainHeader(const ReadOnlyFile& file, const std::string& nam
                        Phrase::Of(QT_TRANSLATE_NOOP("HeaderExplanation", "write known letters, padded with spaces: %1"),
                                   {ListOf(kRegionLetters, kRegionLetterCount)}));
     }
-    Explain32X(b, image.size, &out);
+    Explain32X(b, image.size, padTo, &out);
     out.fields = std::move(b.fields);
     if (ShiftedByOne(reinterpret_cast<const unsigned char*>(&header))) {
         // One cause, one fault: the fields read where they stand would be

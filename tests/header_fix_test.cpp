@@ -237,6 +237,55 @@ TEST_F(HeaderFix, LayoutPaddingAndCopiesThatStillFail) {
     EXPECT_EQ(check.err.find("CheckSum"), std::string::npos) << check.err;
 }
 
+// A 32X image cut a few bytes short of its SH-2 program is padded to the
+// program's end, the ROM end judged against that: the copy passes --check,
+// with and without a copier header. One whose program's size says far
+// more is left to the developer.
+TEST_F(HeaderFix, A32XImageCutShortIsPaddedToItsProgram) {
+    HeaderFields mars;
+    mars.systemType = "SEGA 32X";
+    mars.romEnd = 0xBE7F;  // the program's last byte, as the linker wrote it
+    Bytes m = testing::MakeRom(0xBE80, mars, 12);
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) m[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    std::memcpy(m.data() + 0x3C0, "MARS CHECK MODE ", 16);
+    put32(0x3D0, 0);
+    put32(0x3D4, 0x8000);
+    put32(0x3D8, 0);
+    put32(0x3DC, 16000);  // to 0xBE80
+    put32(0x3E0, 0x06000240);
+    put32(0x3E4, 0x06000244);
+    put32(0x3E8, 0x06000000);
+    put32(0x3EC, 0x06000120);
+    Bytes cut(m.begin(), m.end() - 12);  // the last 12 bytes lost
+    for (int layout : {kLayoutBinNoHeader, kLayoutBinAddedHeader}) {
+        SCOPED_TRACE(layout);
+        const Bytes file = testing::EncodeLayout(cut, layout);
+        const std::string image = dir.Write("cut-" + std::to_string(layout) + ".32x", file);
+        const ProcessResult check = Report({"--check", image});
+        EXPECT_EQ(check.exitCode, 1);
+        EXPECT_NE(check.err.find("32X program: the SH-2 program, 16,000 bytes from ROM offset 0x8000, runs past the image's "
+                                 "end (its last byte is at 0xBE73); fix: append 12 bytes of 00 at file offset " +
+                                 std::string(layout == kLayoutBinNoHeader ? "0xBE74" : "0xC074")),
+                  std::string::npos)
+            << check.err;
+        EXPECT_EQ(check.err.find("ROMSize"), std::string::npos) << "the ROM end is the program's: " << check.err;
+        const ProcessResult fix = Report({"--fix-to", image + ".fixed", image});
+        EXPECT_EQ(fix.exitCode, 0) << fix.out << fix.err;
+        const Bytes fixed = ReadAll(image + ".fixed");
+        ASSERT_EQ(fixed.size(), file.size() + 12);
+        EXPECT_EQ(Report({"--check", image + ".fixed"}).exitCode, 0);
+    }
+    // A size far past the image: the header's to mend, not the image's.
+    put32(0x3DC, 0x100000);
+    const std::string far = dir.Write("far.32x", m);
+    const ProcessResult check = Report({"--check", far});
+    EXPECT_NE(check.err.find("fix: write the program's ROM offset, SDRAM offset and size at ROM offset 0x3D4"),
+              std::string::npos)
+        << check.err;
+}
+
 // --fix-to writes a new file or nothing: never over a file, never the
 // input, and not from a file that holds no header.
 TEST_F(HeaderFix, NeverOverAFile) {

@@ -165,6 +165,20 @@ TEST(HeaderKinds, WhatThePageKnows) {
         f.ioSupport = "JX";
         cases.push_back({"an unknown device elsewhere", testing::MakeRom(0x20000, f, 26), {},
                          {"SupDevice: a device letter is none that the list knows"}});
+        // One rule for "D": SGDK writes it into builds with real serials too.
+        f.ioSupport = "JD";
+        cases.push_back({"SGDK's devices with a serial of its own", testing::MakeRom(0x20000, f, 26),
+                         {"\"D\" is no device the list knows; SGDK's default header writes it"}, {}});
+        // The work RAM repeats every 64 KiB from 0x00E00000.
+        f.ioSupport = "J";
+        f.ramStart = 0x00E00000;
+        f.ramEnd = 0x00E0FFFF;
+        cases.push_back({"the work RAM as it repeats", testing::MakeRom(0x20000, f, 26),
+                         {"0x00E00000 to 0x00E0FFFF is the work RAM as it repeats below 0x00FF0000"}, {}});
+        f.ramStart = 0x00D00000;
+        f.ramEnd = 0x00D0FFFF;
+        cases.push_back({"no RAM there", testing::MakeRom(0x20000, f, 26), {},
+                         {"RAMSize: the RAM range 0x00D00000 to 0x00D0FFFF is not within the console's work RAM"}});
     }
     {
         // Everything from 0x100 on one byte late: a byte came in before it.

@@ -614,6 +614,22 @@
         <source>the last %1, past the ROM end, are zeros that fill the SMD layout&apos;s last 16 KiB block: the layout&apos;s padding, not the image&apos;s</source>
         <translation>ROM 終端より後の最後の %1 は、SMD 形式の最後の 16 KiB ブロックを埋める 0 であり、イメージではなく形式の詰め物である</translation>
     </message>
+    <message>
+        <source>&quot;D&quot; is no device the list knows; SGDK&apos;s default header writes it (&quot;JD&quot;), so it is not counted as a fault</source>
+        <translation>&quot;D&quot; は一覧にないデバイスだが、SGDK の既定のヘッダーが書き込む（&quot;JD&quot;）ため、誤りとして数えない</translation>
+    </message>
+    <message>
+        <source>%1 to %2 is the work RAM as it repeats below 0x00FF0000: its 64 KiB appear again every 64 KiB from 0x00E00000 on</source>
+        <translation>%1～%2 は 0x00FF0000 より下に繰り返し現れるワーク RAM: その 64 KiB は 0x00E00000 から 64 KiB ごとに現れる</translation>
+    </message>
+    <message>
+        <source>append %1 of 00 at file offset %2, which makes the image end where the program does (%3)</source>
+        <translation>ファイルオフセット %2 に 00 を %1 追加する（イメージはプログラムの終わりで終わり、%3 になる）</translation>
+    </message>
+    <message>
+        <source>the ROM end is %1; the image&apos;s last byte is at %2 once it is padded to its 32X program&apos;s end (%3)</source>
+        <translation>ROM の終了が %1。32X プログラムの終わりまで補うとイメージの最後のバイトは %2（%3）</translation>
+    </message>
 </context>
 <context>
     <name>ListCommands</name>
