@@ -286,6 +286,43 @@ TEST_F(HeaderFix, A32XImageCutShortIsPaddedToItsProgram) {
         << check.err;
 }
 
+// The real images beside the project, in all six layouts (the SMD ones
+// filled with zeros to whole blocks, as a converter writes them): every
+// corrected copy passes --check as it is and converted back to plain.
+TEST_F(HeaderFix, RealImagesInEveryLayout) {
+    const std::string folder = testing::RealRomFolder();
+    if (folder.empty()) GTEST_SKIP() << "no real images beside the project (../shared/roms)";
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".bin") continue;
+        const Bytes rom = ReadAll(entry.path().string());
+        for (int layout = 1; layout <= 6; ++layout) {
+            const std::string name = entry.path().stem().string() + "-" + std::to_string(layout);
+            SCOPED_TRACE(name);
+            const bool smd = layout == kLayoutSmdNoHeader || layout == kLayoutSmdAddedHeader;
+            const bool md = layout == kLayoutMdNoHeader || layout == kLayoutMdAddedHeader;
+            // Interleaved files are read from one whole 16 KiB stretch up
+            // (with room for a copier header): a smaller image is plain only.
+            if ((smd || md) && rom.size() < kSmdBlockSize + 0x200) continue;
+            Bytes image = rom;
+            if (smd) image.resize((image.size() + 0x3FFF) / 0x4000 * 0x4000, 0);
+            if (md && image.size() % 2 != 0) image.push_back(0);
+            const std::string path = dir.Write(name, testing::EncodeLayout(image, layout));
+            const ProcessResult fix = Report({"--fix-to", path + ".fixed", path});
+            EXPECT_EQ(fix.exitCode, 0) << fix.out << fix.err;
+            const Bytes fixed = ReadAll(path + ".fixed");
+            if (fixed.empty()) continue;  // said above
+            const ProcessResult check = Report({"--check", path + ".fixed"});
+            EXPECT_EQ(check.exitCode, 0) << check.err;
+            const std::string plain = dir.Write(name + ".plain", testing::DecodeLayout(fixed, layout));
+            const ProcessResult plainCheck = Report({"--check", plain});
+            EXPECT_EQ(plainCheck.exitCode, 0) << plainCheck.err;
+            ++copies;
+        }
+    }
+    EXPECT_GT(copies, 0);
+}
+
 // --fix-to writes a new file or nothing: never over a file, never the
 // input, and not from a file that holds no header.
 TEST_F(HeaderFix, NeverOverAFile) {
