@@ -85,7 +85,7 @@ const std::vector<Option>& Options() {
          Flag(&ReportOptions::recursive),
          "list every folder below each FOLDER, rows named by their\n"
          "path below it"},
-        {"--dat", "", "FILE",
+        {"--dat", "", "FILE|FOLDER",
          [](ReportOptions& o, const std::string& v) -> std::string {
              if (v.empty()) return "--dat needs a file";
              o.dats.push_back(v);
