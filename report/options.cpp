@@ -238,7 +238,8 @@ std::string ReportUsage() {
     for (const Option& option : Options()) {
         std::string left = std::string("  ") + (option.shortName[0] != '\0' ? std::string(option.shortName) + ", " : "") +
                            option.name + (option.value[0] != '\0' ? std::string(" ") + option.value : "");
-        left += left.size() < kIndent ? std::string(kIndent - left.size(), ' ') : " ";
+        // An option too long for the column has its text on the next line.
+        left += left.size() < kIndent ? std::string(kIndent - left.size(), ' ') : "\n" + std::string(kIndent, ' ');
         text += left;
         for (const char* c = option.help; *c != '\0'; ++c) {
             text += *c;
