@@ -94,7 +94,8 @@ const std::vector<Option>& Options() {
          "verify images against a DAT file of known good dumps\n"
          "(Logiqx XML, clrmamepro, a MAME software list or an SMDB\n"
          "hash list, or a zip or 7z of them); adds the DAT column. A\n"
-         "FOLDER gives every .dat and .xml file in it"},
+         "FOLDER gives every .dat and .xml file in it and every .txt\n"
+         "that is an SMDB list"},
         {"--missing", "", "", Mode(ReportMode::kMissing),
          "instead of the rows, every game of the DATs not found\n"
          "whole: its roms that no image is (DAT, Game, ROM, Size,\n"
