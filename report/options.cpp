@@ -258,11 +258,12 @@ std::string ReportUsage() {
         "the image is not that long; --explain says what to write where.\n"
         "\n"
         "Exit status: 0 when all went well; 1 when something could not be read or\n"
-        "examined (named on standard error; every row that could be made is written),\n"
-        "with --check when an image's system name, checksum or ROM range is wrong,\n"
-        "or with --fix-to when the copy could not be written;\n"
-        "2 for bad usage, a DAT that cannot be read, or with --missing or --have a\n"
-        "PATH that does not exist.\n";
+        "examined (named on standard error; every row that could be made is written)\n"
+        "or a DAT game was left out for a fault, with --check when an image's system\n"
+        "name, checksum, ROM range or size is wrong, or with --fix-to when the copy\n"
+        "could not be written or still fails --check; 2 for bad usage, a DAT that\n"
+        "cannot be read, or with --missing or --have a PATH that does not exist.\n"
+        "The manual page (man tavrel-report) has them as a table.\n";
     return text;
 }
 
