@@ -471,14 +471,18 @@ Phrase NothingToVerify(const ParsedDat& dat) {
 // many more; and every game named (as far as they are kept).
 DatSaid Notes(const ParsedDat& dat) {
     DatSaid said;
-    const auto more = [](Phrase line, std::size_t count) {
-        if (count == 1) {
-            return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and 1 more game left out for the same reason"), {line});
-        }
-        return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and %2 more games left out for the same reason"),
-                          {line, std::to_string(count)});
-    };
     for (const ParsedDat::FaultGroup& group : dat.faults) {
+        const auto more = [&group](Phrase line, std::size_t count) {
+            if (group.others) {
+                return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and %2 more games left out for other reasons"),
+                                  {line, std::to_string(count)});
+            }
+            if (count == 1) {
+                return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and 1 more game left out for the same reason"), {line});
+            }
+            return Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "%1, and %2 more games left out for the same reason"),
+                              {line, std::to_string(count)});
+        };
         const Phrase& first = group.lines.front();
         (group.blocking ? said.faults : said.unmatchable).push_back(group.count > 1 ? more(first, group.count - 1) : first);
         if (!group.blocking) continue;

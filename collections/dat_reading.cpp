@@ -103,16 +103,20 @@ bool MakeRom(std::string_view size, std::string_view crc, std::string_view sha1,
 }
 
 void ParsedDat::AddFault(std::string reason, Phrase line, bool blocking) {
+    // A reason is only told apart from others: its start does that.
+    if (reason.size() > 256) reason.resize(256);
     auto group = std::find_if(faults.begin(), faults.end(),
                               [&](const FaultGroup& g) { return g.reason == reason && g.blocking == blocking; });
-    if (group == faults.end() && faults.size() < kMostFaultReasons) {
-        group = faults.insert(faults.end(), FaultGroup{std::move(reason), blocking, 0, {}});
-    } else if (group == faults.end()) {
-        group = faults.end() - 1;
+    // Past the reasons told apart, the games of any other reason are
+    // counted together.
+    const bool others = group == faults.end() && faults.size() >= kMostFaultReasons;
+    if (others) {
+        group = std::find_if(faults.begin(), faults.end(), [&](const FaultGroup& g) { return g.others && g.blocking == blocking; });
+    }
+    if (group == faults.end()) {
+        group = faults.insert(faults.end(), FaultGroup{others ? std::string() : std::move(reason), blocking, 0, {}, others});
     }
     ++group->count;
-    // The reason is only told apart from others: its start does that.
-    if (group->reason.size() > 256) group->reason.resize(256);
     if (group->lines.size() < kFaultLinesKept) group->lines.push_back(std::move(line));
 }
 

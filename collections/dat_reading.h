@@ -55,6 +55,7 @@ struct ParsedDat {
         bool blocking = true;  // a fault of the DAT; not so a game that cannot be matched
         std::size_t count = 0;
         std::vector<Phrase> lines;  // the first kFaultLinesKept
+        bool others = false;        // the games of every reason past kMostFaultReasons
     };
     std::vector<FaultGroup> faults;  // in the order each reason was first met
     void AddFault(std::string reason, Phrase line, bool blocking = true);
@@ -78,7 +79,7 @@ struct RomFields {
 };
 
 // The games left out named for each reason of a DAT (the rest counted), and
-// the most reasons told apart: past them a game is counted with the last.
+// the most reasons told apart: past them games are counted together.
 inline constexpr std::size_t kFaultLinesKept = 1000;
 inline constexpr std::size_t kMostFaultReasons = 64;
 

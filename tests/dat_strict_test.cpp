@@ -328,6 +328,26 @@ TEST(DatFiles, HostileListsAreBounded) {
         EXPECT_TRUE(notes.everyFault[999].starts_with("junk.txt:1001: not a line")) << notes.everyFault[999];
         EXPECT_TRUE(notes.everyFault[999].ends_with("and 2000 more games left out for the same reason"));
     }
+    {
+        // Past 64 reasons told apart, games are counted together.
+        std::string list = "<softwarelist name=\"md\">\n<software name=\"good\"><description>Good</description><part "
+                           "name=\"c\" interface=\"x\"><dataarea name=\"rom\" size=\"4\"><rom name=\"g\" size=\"4\" "
+                           "crc=\"00000001\"/></dataarea></part></software>\n";
+        for (int i = 0; i < 70; ++i) {
+            list += "<software name=\"s" + std::to_string(i) + "\"><description>S</description><part name=\"c\" "
+                    "interface=\"x\"><dataarea name=\"rom\" size=\"4\"><rom name=\"r\" size=\"4\" crc=\"00000002\" "
+                    "loadflag=\"flag" + std::to_string(i) + "\"/></dataarea></part></software>\n";
+        }
+        list += "</softwarelist>\n";
+        DatIndex index;
+        std::string error;
+        DatNotes notes;
+        ASSERT_TRUE(ParseDat(list, "flags.xml", index, &error, &notes)) << error;
+        ASSERT_EQ(notes.unmatchable.size(), 65u);
+        EXPECT_TRUE(notes.unmatchable[63].ends_with("a chip loaded with \"flag63\" (game left out)")) << notes.unmatchable[63];
+        EXPECT_NE(notes.unmatchable[64].find("\"flag64\""), std::string::npos) << notes.unmatchable[64];
+        EXPECT_TRUE(notes.unmatchable[64].ends_with(", and 5 more games left out for other reasons")) << notes.unmatchable[64];
+    }
     const auto nested = [](int depth) {
         std::string xml = "<datafile>" + Game("A", 1) + "<game name=\"B\">";
         for (int i = 0; i < depth - 2; ++i) xml += "<x>";

@@ -219,6 +219,10 @@
         <source>a chip without a size</source>
         <translation>サイズのないチップ</translation>
     </message>
+    <message>
+        <source>%1, and %2 more games left out for other reasons</source>
+        <translation>%1、ほか %2 件のゲームもほかの理由で除外</translation>
+    </message>
 </context>
 <context>
     <name>HeaderExplanation</name>
