@@ -27,6 +27,28 @@ Bytes ReadAll(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// A 32X image of `size` bytes whose SH-2 program of `length` bytes lies at
+// ROM offset `source` and is copied to SDRAM offset `destination`.
+Bytes MarsImage(std::size_t size, std::uint32_t source, std::uint32_t destination, std::uint32_t length,
+                HeaderFields fields = {}) {
+    fields.systemType = "SEGA 32X";
+    Bytes rom = testing::MakeRom(size, fields, 12);
+    std::memcpy(rom.data() + 0x3C0, "MARS CHECK MODE ", 16);
+    Put32(rom, 0x3D0, 0);
+    Put32(rom, 0x3D4, source);
+    Put32(rom, 0x3D8, destination);
+    Put32(rom, 0x3DC, length);
+    Put32(rom, 0x3E0, 0x06000240);
+    Put32(rom, 0x3E4, 0x06000244);
+    Put32(rom, 0x3E8, 0x06000000);
+    Put32(rom, 0x3EC, 0x06000120);
+    return rom;
+}
+
 class HeaderFix : public ::testing::Test {
 protected:
     ProcessResult Report(std::vector<std::string> args) {
@@ -207,21 +229,8 @@ TEST_F(HeaderFix, LayoutPaddingAndCopiesThatStillFail) {
     // A blocking fault no fix writes (a 32X program too large for the
     // SDRAM, the linker's to place) beside one that a fix writes (the
     // checksum): the fix is written, the copy handed out, the exit status 1.
-    HeaderFields mars;
-    mars.systemType = "SEGA 32X";
-    Bytes m = testing::MakeRom(0x80000, mars, 9);
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) m[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    };
-    std::memcpy(m.data() + 0x3C0, "MARS CHECK MODE ", 16);
-    put32(0x3D0, 0);
-    put32(0x3D4, 0x800);
-    put32(0x3D8, 0x30000);  // 128 KiB from here does not fit the 256 KiB SDRAM
-    put32(0x3DC, 0x20000);
-    put32(0x3E0, 0x06000240);
-    put32(0x3E4, 0x06000244);
-    put32(0x3E8, 0x06000000);
-    put32(0x3EC, 0x06000120);
+    // 128 KiB copied to SDRAM offset 0x30000 does not fit the 256 KiB SDRAM.
+    Bytes m = MarsImage(0x80000, 0x800, 0x30000, 0x20000);
     m[0x18E] = m[0x18F] = 0;
     const std::string image = dir.Write("mars.32x", m);
     const ProcessResult fix = Report({"--fix-to", image + ".fixed", image});
@@ -242,22 +251,9 @@ TEST_F(HeaderFix, LayoutPaddingAndCopiesThatStillFail) {
 // with and without a copier header. One whose program's size says far
 // more is left to the developer.
 TEST_F(HeaderFix, A32XImageCutShortIsPaddedToItsProgram) {
-    HeaderFields mars;
-    mars.systemType = "SEGA 32X";
-    mars.romEnd = 0xBE7F;  // the program's last byte, as the linker wrote it
-    Bytes m = testing::MakeRom(0xBE80, mars, 12);
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) m[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    };
-    std::memcpy(m.data() + 0x3C0, "MARS CHECK MODE ", 16);
-    put32(0x3D0, 0);
-    put32(0x3D4, 0x8000);
-    put32(0x3D8, 0);
-    put32(0x3DC, 16000);  // to 0xBE80
-    put32(0x3E0, 0x06000240);
-    put32(0x3E4, 0x06000244);
-    put32(0x3E8, 0x06000000);
-    put32(0x3EC, 0x06000120);
+    HeaderFields end;
+    end.romEnd = 0xBE7F;  // the program's last byte, as the linker wrote it
+    Bytes m = MarsImage(0xBE80, 0x8000, 0, 16000, end);  // 16,000 bytes from 0x8000: to 0xBE80
     Bytes cut(m.begin(), m.end() - 12);  // the last 12 bytes lost
     for (int layout : {kLayoutBinNoHeader, kLayoutBinAddedHeader}) {
         SCOPED_TRACE(layout);
@@ -278,7 +274,7 @@ TEST_F(HeaderFix, A32XImageCutShortIsPaddedToItsProgram) {
         EXPECT_EQ(Report({"--check", image + ".fixed"}).exitCode, 0);
     }
     // A size far past the image: the header's to mend, not the image's.
-    put32(0x3DC, 0x100000);
+    Put32(m, 0x3DC, 0x100000);
     const std::string far = dir.Write("far.32x", m);
     const ProcessResult check = Report({"--check", far});
     EXPECT_NE(check.err.find("fix: write the program's ROM offset, SDRAM offset and size at ROM offset 0x3D4"),
