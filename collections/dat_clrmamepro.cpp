@@ -182,10 +182,8 @@ bool ParseItem(Tokens& tokens, int depth, Item* kept, bool* got, const std::stri
     if (!quoted && token == "(") {
         item->block = true;
         if (depth >= 16) return fail(Phrase::Of(QT_TRANSLATE_NOOP("DatReading", "blocks nested too deep")));
-        Item probe;
-        probe.key = item->key;
-        probe.block = true;
-        const bool keepChildren = kept != nullptr && (depth == 0 || Kept(probe, depth));
+        // What a game's block or a rom's holds is kept; what other blocks hold is not.
+        const bool keepChildren = kept != nullptr && (depth == 0 || (depth == 1 && Is(item->key, "rom")));
         if (!ParseItems(tokens, depth + 1, item->line, keepChildren ? &item->children : nullptr, &item->cut, name, error)) {
             return false;
         }
